@@ -1,0 +1,82 @@
+#pragma once
+
+#include <algorithm>
+
+// The two-bank coefficient crossfade shared by Filter, Tube and GainControl.
+// Setters raise `dirty`; at the start of a block a pending change swaps the
+// banks' roles, the owner computes the new set into `curBank`, and the output
+// moves from the old bank to the new one. The start weight above 1 lets the new
+// bank run unheard for (startWeight - 1) * fadeTime seconds first, so it settles
+// from its cleared histories before it is heard.
+struct BankCrossfade {
+    BankCrossfade(double startWeight_, double fadeTime_)
+        : startWeight(startWeight_), fadeTime(fadeTime_)
+    {
+    }
+
+    // The fade step for a new rate; the owner decides when the rate is a change.
+    void SetFs(double fs)
+    {
+        dirty = true;
+        fadeStep = 1.0 / (fadeTime * fs);
+    }
+
+    // Once per block, before the first sample. True when a fade starts: the
+    // caller must then compute the coefficients of its settings into curBank.
+    bool Begin()
+    {
+        if (fading || !dirty)
+            return false;
+        curBank = otherBank;
+        otherBank = 1 - curBank;
+        fading = true;
+        dirty = false;
+        fadeWeight = startWeight;
+        return true;
+    }
+
+    // Runs the fading path over a block: both banks see every sample, and once
+    // the fade ends inside the block the rest comes from the new bank (w = 0)
+    // while the old bank's histories still advance.
+    // through(bank, x) passes one sample through one bank and returns its output.
+    template <class Through>
+    void Fade(double* buffer, int count, Through&& through)
+    {
+        const int nb = curBank;
+        const int ob = otherBank;
+        for (int i = 0; i < count; ++i) {
+            const double x = buffer[i];
+            const double yNew = through(nb, x);
+            const double yOld = through(ob, x);
+            const double w = std::min(1.0, fadeWeight);
+            buffer[i] = (1.0 - w) * yNew + w * yOld;
+            fadeWeight -= fadeStep;
+            if (fadeWeight < 0.0) {
+                fadeWeight = 0.0;
+                fading = false;
+            }
+        }
+    }
+
+    // The whole per-block path for owners without a special steady path.
+    template <class Through>
+    void Process(double* buffer, int count, Through&& through)
+    {
+        if (fading) {
+            Fade(buffer, count, through);
+        } else {
+            const int b = curBank;
+            for (int i = 0; i < count; ++i)
+                buffer[i] = through(b, buffer[i]);
+        }
+    }
+
+    const double startWeight;
+    const double fadeTime;
+    int curBank = 0;
+    int otherBank = 1;
+    bool fading = false;
+    bool dirty = false;
+    double fadeWeight = 0.0;
+    double fadeStep = 0.0;
+};
