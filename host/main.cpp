@@ -39,7 +39,7 @@ int fail(const std::string& message)
 
 int usage(const std::string& message)
 {
-    std::fprintf(stderr, "lowtide-host: %s\n%s", message.c_str(), kUsage);
+    std::fprintf(stderr, "lowtide-host: %s (see lowtide-host --help)\n", message.c_str());
     return 2;
 }
 
