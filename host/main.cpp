@@ -453,6 +453,9 @@ int parseRender(int argc, char** argv)
         const bool isOption = arg.size() > 2 && arg.compare(0, 2, "--") == 0;
         if (isOption) {
             const std::size_t eq = arg.find('=');
+            const std::string name = arg.substr(0, std::min(eq, arg.size()));
+            if (name != "--program" && name != "--set" && name != "--block" && name != "--rate")
+                return usage("unknown option " + name);
             if (eq != std::string::npos && arg.compare(0, 6, "--set=") != 0) {
                 value = arg.substr(eq + 1);
                 arg = arg.substr(0, eq);
