@@ -486,3 +486,33 @@ TEST(Tube, SetParametersAppliesEveryField)
 }
 
 } // namespace
+
+namespace {
+
+// Loop state carried across block boundaries, in the fade and after it.
+TEST(Tube, SplitBlocksGiveTheSameOutputAsOneBlock)
+{
+    for (bool feedback : {true, false}) {
+        SCOPED_TRACE(feedback);
+        Tube whole, split;
+        const Settings st{176400.0, 100.0, 0.7, 0.37, 0.2, feedback, -11.0, 1000.0, true};
+        apply(whole, st);
+        apply(split, st);
+        const int n = 9000;
+        std::vector<double> a(n);
+        for (int i = 0; i < n; ++i)
+            a[i] = 0.02 * std::sin(0.004 * i) * (1.0 + std::sin(0.0007 * i));
+        std::vector<double> b = a;
+        whole.process(a.data(), n);
+        const int sizes[] = {1, 7, 0, 64, 333, 2048, 5};
+        int pos = 0;
+        for (int k = 0; pos < n; ++k) {
+            const int len = std::min(sizes[k % 7], n - pos);
+            split.process(b.data() + pos, len);
+            pos += len;
+        }
+        EXPECT_EQ(a, b);
+    }
+}
+
+} // namespace
