@@ -36,48 +36,39 @@ Effect::Effect(audioMasterCallback audioMaster)
       product(),
       effectName(),
       vendorVersion(0),
-      workBuffer(nullptr),
-      workBufferSize(0),
+      workBuffer(new double[kInitialWorkBufferSize]),
+      workBufferSize(kInitialWorkBufferSize),
       chainEnabled(false)
 {
-    workBuffer = new double[kInitialWorkBufferSize];
-    workBufferSize = kInitialWorkBufferSize;
+    fillField(vendor, sizeof vendor, "Morvik Engineering, PLLC");
+    fillField(product, sizeof product, "Brelmont LWT");
+    fillField(effectName, sizeof effectName, "Lowtide");
+    setUniqueID(fourCharCode('K', 'R', 'V', 'Q'));
+    vendorVersion = 1000;
 
-    // A step that throws must not leak the buffer: the destructor will not run.
-    try {
-        fillField(vendor, sizeof vendor, "Morvik Engineering, PLLC");
-        fillField(product, sizeof product, "Brelmont LWT");
-        fillField(effectName, sizeof effectName, "Lowtide");
-        setUniqueID(fourCharCode('K', 'R', 'V', 'Q'));
-        vendorVersion = 1000;
-
-        // Parameter records (value 0, label "amount", names) and the factory
-        // programs are filled in here.
+    // Parameter records (value 0, label "amount", names) and the factory
+    // programs are filled in here.
 
 #if LOWTIDE_HAS_CHAIN
-        amp.SetFs(static_cast<double>(sampleRate));
-        amp.SetParameter(kChainMasterEnable, 1.0);
+    amp.SetFs(static_cast<double>(sampleRate));
+    amp.SetParameter(kChainMasterEnable, 1.0);
 #endif
 
-        chainEnabled = true;
+    chainEnabled = true;
 
-        setNumInputs(2);
-        setNumOutputs(2);
-        canProcessReplacing(true);
-        canMono(true);
+    setNumInputs(2);
+    setNumOutputs(2);
+    canProcessReplacing(true);
+    canMono(true);
 
-        // The editor is created here; its base constructor registers it through
-        // setEditor, which raises the has-editor flag.
+    // The editor is created here; its base constructor registers it through
+    // setEditor, which raises the has-editor flag.
 
-        // Program 0 reaches the chain here: curProgram = 0, then setParameter(i,
-        // value i of program 0) for every parameter in index order.
-        curProgram = 0;
+    // Program 0 reaches the chain here: curProgram = 0, then setParameter(i,
+    // value i of program 0) for every parameter in index order.
+    curProgram = 0;
 
-        AudioEffectX::resume();
-    } catch (...) {
-        delete[] workBuffer;
-        throw;
-    }
+    AudioEffectX::resume();
 }
 
 Effect::~Effect()
