@@ -160,8 +160,9 @@ void GraphicEQ7::process(double* buffer, int count)
     if (!bypass.active)
         return;
     bypass.senddry(buffer, count);
-    for (int s = 0; s < kStages; ++s)
-        Left(s).process(buffer, count);
+    Filter* const chain[kStages] = {&Left(0), &Left(1), &Left(2), &Left(3), &Left(4),
+                                    &Left(5), &Left(6), &Left(7), &Left(8)};
+    Filter::ProcessChain(chain, buffer, count);
     bypass.process(buffer, count);
 }
 
