@@ -249,3 +249,28 @@ TEST(GainControl, FirstBlockCrossfadesFromTheConstructorsBank)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GainControl, SplitBlocksGiveTheSameOutputAsOneBlock)
+{
+    for (auto process : {&GainControl::process, &GainControl::process_iphone}) {
+        std::unique_ptr<GainControl> whole(make(4, 0.6)), split(make(4, 0.6));
+        const int n = 3000;
+        std::vector<double> a(n);
+        for (int i = 0; i < n; ++i)
+            a[i] = std::sin(0.01 * i) + 0.2 * std::sin(0.9 * i);
+        std::vector<double> b = a;
+        ((*whole).*process)(a.data(), n);
+        const int sizes[] = {1, 7, 0, 64, 333, 5};
+        int pos = 0;
+        for (int k = 0; pos < n; ++k) {
+            const int len = std::min(sizes[k % 6], n - pos);
+            ((*split).*process)(b.data() + pos, len);
+            pos += len;
+        }
+        EXPECT_EQ(a, b);
+    }
+}
+
+} // namespace

@@ -255,6 +255,40 @@ TEST(GraphicEQ7, OutputDoesNotDependOnHowTheSignalIsSplitIntoBlocks)
     }
 }
 
+// The steady chain is an arrangement of the same arithmetic: it must match
+// running the nine left filters one after another, bit for bit, also for
+// blocks shorter than the chain and when a change makes one stage fade.
+TEST(GraphicEQ7, SteadyChainGivesTheSamplesOfStageByStageFiltering)
+{
+    auto configure = [](GraphicEQ7& eq) {
+        eq.SetParameter(1, 0);
+        for (int k = 0; k < 7; ++k)
+            eq.SetParameter(2 + k, 3.0 * k - 9.0);
+        eq.SetParameter(11, 5.0);
+        eq.SetParameter(12, -1.5);
+        settle(eq);
+    };
+    GraphicEQ7 eq, ref;
+    configure(eq);
+    configure(ref);
+    const std::vector<double> x = noise(9000, 7);
+    std::vector<double> y = x, want = x;
+    const std::vector<int> blocks = {512, 9, 10, 8, 1, 700, 333};
+    size_t pos = 0, k = 0;
+    while (pos < x.size()) {
+        const int n = static_cast<int>(std::min<size_t>(blocks[k++ % blocks.size()], x.size() - pos));
+        if (pos >= 4000 && pos < 4000 + 512) {
+            eq.SetParameter(5, 1.0);
+            ref.SetParameter(5, 1.0);
+        }
+        eq.process(y.data() + pos, n);
+        for (int s = 0; s < GraphicEQ7::kStages; ++s)
+            ref.Left(s).process(want.data() + pos, n);
+        pos += n;
+    }
+    EXPECT_EQ(y, want);
+}
+
 TEST(GraphicEQ7, SetFsReachesEveryFilterAndIgnoresBadRates)
 {
     for (double rate : {0.0, -48000.0, 44100.0}) {

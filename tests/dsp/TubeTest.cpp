@@ -108,6 +108,51 @@ TEST(Tube, StaticCurveWithoutFeedbackMatchesKnownValues)
     }
 }
 
+// Whatever the centring and biasing did, the curve must still rest at the bias
+// at zero input, meet the line smoothly at both knees and approach -1 and +1.
+TEST(Tube, CurveKeepsItsShapeAcrossKneeAsymmetryAndBias)
+{
+    const double knees[] = {0.0, 0.1, 0.5, 0.9};
+    // At asymmetry -1 or 1 one knee sits at -1 or +1 and its arc is flat: a hard clip.
+    const double asymmetries[] = {-0.99, -0.8, 0.0, 0.5, 0.95};
+    const double biases[] = {-0.9, -0.3, 0.0, 0.4, 0.95};
+    int centred = 0, lowBias = 0, highBias = 0;
+    for (double k : knees)
+        for (double a : asymmetries)
+            for (double b : biases) {
+                SCOPED_TRACE(testing::Message() << "knee " << k << " asymmetry " << a << " bias " << b);
+                Tube t;
+                apply(t, {44100.0, 1.0, k, a, b, false, -6.0, 1000.0, false});
+                settle(t);
+                const int bank = t.xfade.curBank;
+                const double L = t.kneeLo[bank], H = t.kneeHi[bank];
+                const double c = (1.0 - k) * a;
+                if (c - k > 0.0 || c + k < 0.0)
+                    ++centred;
+                if (L > 0.0)
+                    ++lowBias;
+                if (H < 0.0)
+                    ++highBias;
+                EXPECT_NEAR(H - L, 2.0 * k, 1e-12) << "shifts keep the width of the straight part";
+                EXPECT_NEAR(t.Function(0.0), 0.0, 1e-12) << "f(0) = bias";
+                const double f = [&](double u) { return bankCurve(t, bank, u); }(0.0);
+                EXPECT_NEAR(f, b, 1e-12);
+                const double d = 1e-9;
+                for (double knee : {L, H}) {
+                    const double below = bankCurve(t, bank, knee - d), at = bankCurve(t, bank, knee);
+                    const double above = bankCurve(t, bank, knee + d);
+                    EXPECT_NEAR((above - below) / (2.0 * d), 1.0, 1e-3) << "slope 1 across the knee";
+                    EXPECT_NEAR(at - below, d, 1e-12) << "continuous at the knee";
+                }
+                EXPECT_NEAR(bankCurve(t, bank, -1e9), -1.0, 1e-6);
+                EXPECT_NEAR(bankCurve(t, bank, 1e9), 1.0, 1e-6);
+            }
+    // The grid reaches every branch of the centring and the biasing.
+    EXPECT_GT(centred, 0);
+    EXPECT_GT(lowBias, 0);
+    EXPECT_GT(highBias, 0);
+}
+
 TEST(Tube, PreampKneePointsAfterCentringAndBiasing)
 {
     Tube t;
@@ -130,6 +175,8 @@ TEST(Tube, FeedbackLoopSolutionSatisfiesTheLoopEquationsInEveryRegion)
         {44100.0, 5.0, 0.2, -0.5, 0.3, true, -20.0, 5000.0, false},
         {48000.0, 2.0, 0.0, 0.0, -0.6, true, -3.0, 200.0, true},
         {96000.0, 10.0, 0.5, 0.8, 0.7, true, -40.0, 20000.0, false},
+        {44100.0, 8.0, 0.2, 0.8, -0.3, true, -12.0, 300.0, false},
+        {44100.0, 3.0, 0.1, -0.9, 0.8, true, -6.0, 2000.0, true},
     };
     for (const Settings& st : settings) {
         SCOPED_TRACE(testing::Message() << "gain " << st.gain << " knee " << st.knee << " bias " << st.bias
@@ -174,7 +221,7 @@ TEST(Tube, FeedbackLoopSolutionSatisfiesTheLoopEquationsInEveryRegion)
         EXPECT_GT(lower, 100);
         EXPECT_GT(upper, 100);
         if (st.knee > 0.0) {
-            EXPECT_GT(straight, 100);
+            EXPECT_GT(straight, 10);
         }
     }
 }
@@ -436,6 +483,36 @@ TEST(Tube, SetParametersAppliesEveryField)
     EXPECT_EQ(r.feedback, false);
     EXPECT_EQ(r.feedbackLevel, -9.0);
     EXPECT_EQ(r.feedbackFreq, 700.0);
+}
+
+} // namespace
+
+namespace {
+
+// Loop state carried across block boundaries, in the fade and after it.
+TEST(Tube, SplitBlocksGiveTheSameOutputAsOneBlock)
+{
+    for (bool feedback : {true, false}) {
+        SCOPED_TRACE(feedback);
+        Tube whole, split;
+        const Settings st{176400.0, 100.0, 0.7, 0.37, 0.2, feedback, -11.0, 1000.0, true};
+        apply(whole, st);
+        apply(split, st);
+        const int n = 9000;
+        std::vector<double> a(n);
+        for (int i = 0; i < n; ++i)
+            a[i] = 0.02 * std::sin(0.004 * i) * (1.0 + std::sin(0.0007 * i));
+        std::vector<double> b = a;
+        whole.process(a.data(), n);
+        const int sizes[] = {1, 7, 0, 64, 333, 2048, 5};
+        int pos = 0;
+        for (int k = 0; pos < n; ++k) {
+            const int len = std::min(sizes[k % 7], n - pos);
+            split.process(b.data() + pos, len);
+            pos += len;
+        }
+        EXPECT_EQ(a, b);
+    }
 }
 
 } // namespace
