@@ -80,6 +80,43 @@ void BM_FilterChangeEveryBlock(benchmark::State& state)
 }
 BENCHMARK(BM_FilterChangeEveryBlock);
 
+// Three steady filters in series (a tone stack's size), one after another and
+// through the chain runner.
+void BM_ThreeFiltersInTurn(benchmark::State& state)
+{
+    Filter f[3];
+    for (int k = 0; k < 3; ++k)
+        f[k].SetParameters({true, 10, 200.0 * (k + 1), 1.0, 3.0});
+    std::vector<double> buf = testSignal();
+    for (int i = 0; i < 8; ++i)
+        for (Filter& x : f)
+            x.process(buf.data(), kBlock);
+    for (auto _ : state) {
+        for (Filter& x : f)
+            x.process(buf.data(), kBlock);
+        benchmark::DoNotOptimize(buf.data());
+    }
+    reportPerSample(state);
+}
+BENCHMARK(BM_ThreeFiltersInTurn);
+
+void BM_ThreeFiltersChained(benchmark::State& state)
+{
+    Filter f[3];
+    for (int k = 0; k < 3; ++k)
+        f[k].SetParameters({true, 10, 200.0 * (k + 1), 1.0, 3.0});
+    Filter* const chain[3] = {&f[0], &f[1], &f[2]};
+    std::vector<double> buf = testSignal();
+    for (int i = 0; i < 8; ++i)
+        Filter::ProcessChain(chain, buf.data(), kBlock);
+    for (auto _ : state) {
+        Filter::ProcessChain(chain, buf.data(), kBlock);
+        benchmark::DoNotOptimize(buf.data());
+    }
+    reportPerSample(state);
+}
+BENCHMARK(BM_ThreeFiltersChained);
+
 // The equaliser's nine stages, steady.
 void BM_GraphicEQ7Steady(benchmark::State& state)
 {

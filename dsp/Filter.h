@@ -87,6 +87,13 @@ public:
         return bypass.active && !bypass.fading && bypass.state == 1 && !cross.fading && !cross.dirty;
     }
 
+    // Runs the filters in the given order over the buffer, as calling process
+    // on each in turn would, sample for sample. When all of them are steady the
+    // stages run skewed by one sample each, so that their recursions overlap
+    // instead of waiting for one another.
+    template <int N>
+    static void ProcessChain(Filter* const (&chain)[N], double* buffer, int count);
+
     FilterParameters settings;
     double fs;
     double x1[2], x2[2], y1[2], y2[2];
@@ -96,3 +103,53 @@ public:
     BankCrossfade cross;
     SoftBypass bypass;
 };
+
+template <int N>
+void Filter::ProcessChain(Filter* const (&chain)[N], double* buffer, int count)
+{
+    bool steady = count >= N;
+    for (int k = 0; k < N; ++k)
+        steady = steady && chain[k]->IsSteady();
+    if (!steady) {
+        for (int k = 0; k < N; ++k)
+            chain[k]->process(buffer, count);
+        return;
+    }
+
+    // A steady filter's process would only run bank curBank over the buffer:
+    // its dry copy is never read while it is switched in and not fading, and
+    // no fade can start without a pending change.
+    BiquadCoefficients c[N];
+    BiquadHistory h[N];
+    for (int k = 0; k < N; ++k) {
+        const int b = chain[k]->cross.curBank;
+        c[k] = chain[k]->Coefficients(b);
+        h[k] = chain[k]->History(b);
+    }
+    // carry[k]: the output of stage k - 1 that stage k takes in the next round.
+    // In round n stage k works on sample n - k; stages go last to first so that
+    // each reads its carry before the stage before it overwrites it.
+    double carry[N + 1] = {};
+    auto stage = [&](int k, int i) {
+        const double in = k == 0 ? buffer[i] : carry[k];
+        const double out = Tick(c[k], h[k], in);
+        if (k == N - 1)
+            buffer[i] = out;
+        else
+            carry[k + 1] = out;
+    };
+    // Filling: stage k starts in round k.
+    for (int n = 0; n < N - 1; ++n)
+        for (int k = n; k >= 0; --k)
+            stage(k, n - k);
+    for (int n = N - 1; n < count; ++n)
+        for (int k = N - 1; k >= 0; --k)
+            stage(k, n - k);
+    // Draining: stage k ends in round count - 1 + k.
+    for (int n = count; n < count + N - 1; ++n)
+        for (int k = N - 1; k > n - count; --k)
+            stage(k, n - k);
+
+    for (int k = 0; k < N; ++k)
+        chain[k]->StoreHistory(chain[k]->cross.curBank, h[k]);
+}

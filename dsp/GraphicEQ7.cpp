@@ -160,57 +160,10 @@ void GraphicEQ7::process(double* buffer, int count)
     if (!bypass.active)
         return;
     bypass.senddry(buffer, count);
-    bool steady = count >= kStages;
-    for (int s = 0; s < kStages; ++s)
-        steady = steady && Left(s).IsSteady();
-    if (steady) {
-        processSteadyChain(buffer, count);
-    } else {
-        for (int s = 0; s < kStages; ++s)
-            Left(s).process(buffer, count);
-    }
+    Filter* const chain[kStages] = {&Left(0), &Left(1), &Left(2), &Left(3), &Left(4),
+                                    &Left(5), &Left(6), &Left(7), &Left(8)};
+    Filter::ProcessChain(chain, buffer, count);
     bypass.process(buffer, count);
-}
-
-// A steady stage's Filter::process would only run bank curBank over the buffer:
-// its dry copy is never read while it is switched in and not fading, and no
-// fade can start without a pending change.
-void GraphicEQ7::processSteadyChain(double* buffer, int count)
-{
-    constexpr int S = kStages;
-    BiquadCoefficients c[S];
-    BiquadHistory h[S];
-    for (int k = 0; k < S; ++k) {
-        const int b = Left(k).cross.curBank;
-        c[k] = Left(k).Coefficients(b);
-        h[k] = Left(k).History(b);
-    }
-    // carry[k]: the output of stage k - 1 that stage k takes in the next round.
-    // In round n stage k works on sample n - k; stages go last to first so that
-    // each reads its carry before the stage before it overwrites it.
-    double carry[S + 1] = {};
-    auto stage = [&](int k, int i) {
-        const double in = k == 0 ? buffer[i] : carry[k];
-        const double out = Filter::Tick(c[k], h[k], in);
-        if (k == S - 1)
-            buffer[i] = out;
-        else
-            carry[k + 1] = out;
-    };
-    // Filling: stage k starts in round k.
-    for (int n = 0; n < S - 1; ++n)
-        for (int k = n; k >= 0; --k)
-            stage(k, n - k);
-    for (int n = S - 1; n < count; ++n)
-        for (int k = S - 1; k >= 0; --k)
-            stage(k, n - k);
-    // Draining: stage k ends in round count - 1 + k.
-    for (int n = count; n < count + S - 1; ++n)
-        for (int k = S - 1; k > n - count; --k)
-            stage(k, n - k);
-
-    for (int k = 0; k < S; ++k)
-        Left(k).StoreHistory(Left(k).cross.curBank, h[k]);
 }
 
 void GraphicEQ7::process(double* left, double* right, int count)

@@ -64,8 +64,4 @@ public:
 private:
     // Gives one Filter setting to both channels' filters of a stage.
     void SetStage(int stage, int filterIndex, double value);
-    // The left chain when every stage is steady: the same arithmetic as running
-    // the stages one after another, skewed by one sample per stage so that the
-    // nine recursions run side by side instead of one after another.
-    void processSteadyChain(double* buffer, int count);
 };

@@ -468,4 +468,42 @@ TEST(Filter, TwoBufferFormRunsEachChannelLikeItsOwnMonoFilter)
     EXPECT_EQ(r, wantR);
 }
 
+// The chain runner is an arrangement of the same arithmetic: its samples must be
+// those of calling process on each filter in turn, in every block, including
+// blocks shorter than the chain, fading blocks and a switched-out stage.
+TEST(Filter, ChainGivesTheSamplesOfFilteringOneAfterAnother)
+{
+    Filter a[3], b[3];
+    const FilterParameters settings[3] = {kOld, kNew, kThird};
+    for (int k = 0; k < 3; ++k) {
+        a[k].SetParameters(settings[k]);
+        b[k].SetParameters(settings[k]);
+    }
+    Filter* const chain[3] = {&a[0], &a[1], &a[2]};
+    const std::vector<double> x = noise(12000, 10);
+    std::vector<double> y = x, want = x;
+    const std::vector<int> blocks = {512, 3, 2, 1, 4, 900, 64};
+    size_t pos = 0, k = 0;
+    int round = 0;
+    while (pos < x.size()) {
+        const int n = static_cast<int>(std::min<size_t>(blocks[k++ % blocks.size()], x.size() - pos));
+        auto both = [&](int i, int index, double value) {
+            a[i].SetParameter(index, value);
+            b[i].SetParameter(index, value);
+        };
+        if (round == 20)
+            both(1, Filter::kFreq, 1800.0);
+        if (round == 40)
+            both(2, Filter::kEnabled, 0.0);
+        if (round == 60)
+            both(2, Filter::kEnabled, 1.0);
+        Filter::ProcessChain(chain, y.data() + pos, n);
+        for (Filter& f : b)
+            f.process(want.data() + pos, n);
+        pos += n;
+        ++round;
+    }
+    EXPECT_EQ(y, want);
+}
+
 } // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 // The built LowtideVST.so opened the way a host opens it, with a host callback
-// whose answers and received calls the test controls and inspects.
+// whose answers and received calls the test controls and examines.
 struct HostCall {
     VstInt32 opcode;
     VstInt32 index;
