@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -28,6 +29,110 @@ TEST(SoftBypass, FadeOutEndsAtTheSampleWhereTheAccumulatedStepsPassZero)
 {
     EXPECT_EQ(samplesToFadeOut(44100.0), 883);
     EXPECT_EQ(samplesToFadeOut(48000.0), 960);
+}
+
+// Runs one block with ones as the processed signal and zeros as the dry copy,
+// so each output sample is the wet weight of that sample.
+std::vector<double> wetWeights(SoftBypass& b, int count)
+{
+    std::vector<double> dry(count, 0.0), wet(count, 1.0);
+    b.senddry(dry.data(), count);
+    b.process(wet.data(), count);
+    return wet;
+}
+
+TEST(SoftBypass, SwitchThresholdIsOneHalfAndRepeatsStartNoFade)
+{
+    SoftBypass b;
+    wetWeights(b, 1); // ends the constructor's fade-in
+    ASSERT_FALSE(b.fading);
+    b.SetState(0.5);
+    EXPECT_FALSE(b.fading) << "0.5 is on, and it already is on";
+    b.SetState(0.4999);
+    EXPECT_EQ(b.state, 0);
+    EXPECT_TRUE(b.fading);
+    EXPECT_EQ(b.GetState(), 0.0);
+    b.SetState(1.0);
+    EXPECT_EQ(b.GetState(), 1.0) << "reports the position before the fade has ended";
+    EXPECT_TRUE(b.fading);
+}
+
+TEST(SoftBypass, FreshBypassPassesTheProcessedSignalFromTheFirstSample)
+{
+    SoftBypass b;
+    const std::vector<double> w = wetWeights(b, 16);
+    for (double m : w)
+        EXPECT_EQ(m, 1.0);
+    EXPECT_FALSE(b.fading);
+    EXPECT_TRUE(b.active);
+}
+
+TEST(SoftBypass, AfterTheFadeOutTheOutputIsTheInputAndOwnersStop)
+{
+    SoftBypass b;
+    b.SetState(0.0);
+    std::vector<double> w = wetWeights(b, 883);
+    EXPECT_GT(w[881], 0.0);
+    EXPECT_EQ(w[882], 0.0) << "the 883rd sample is fully dry";
+    EXPECT_FALSE(b.active);
+    EXPECT_FALSE(b.fading);
+    EXPECT_EQ(b.mix, 0.0);
+}
+
+TEST(SoftBypass, ReversingAFadeTurnsAroundWithoutAStep)
+{
+    SoftBypass b;
+    b.SetState(0.0);
+    std::vector<double> out = wetWeights(b, 441);
+    b.SetState(1.0);
+    const std::vector<double> back = wetWeights(b, 1000);
+    out.insert(out.end(), back.begin(), back.end());
+    for (size_t i = 1; i < out.size(); ++i) {
+        // One step per sample, up to the rounding of the accumulated steps.
+        ASSERT_LE(std::fabs(out[i] - out[i - 1]), b.step * (1 + 1e-9)) << "sample " << i;
+    }
+    EXPECT_NEAR(out[441], out[440] + b.step, 1e-15) << "turns at the current mix";
+    EXPECT_EQ(out.back(), 1.0);
+    EXPECT_FALSE(b.fading);
+}
+
+TEST(SoftBypass, EmptyBlockChangesNothing)
+{
+    SoftBypass b;
+    b.SetState(0.0);
+    wetWeights(b, 100);
+    const double mix = b.mix;
+    double none = 0.0;
+    b.senddry(&none, 0);
+    b.process(&none, 0);
+    EXPECT_EQ(b.mix, mix);
+    EXPECT_TRUE(b.fading);
+    EXPECT_TRUE(b.active);
+}
+
+TEST(SoftBypass, MixUsesTheDryCopyOfTheCurrentBlockWhenTheLengthChanges)
+{
+    SoftBypass b;
+    b.SetState(0.0);
+    wetWeights(b, 64);
+    std::vector<double> dry(100, 2.0), wet(100, 0.0);
+    b.senddry(dry.data(), 100);
+    b.process(wet.data(), 100);
+    for (int i = 0; i < 100; ++i)
+        // The accumulated steps differ from the closed form by rounding only.
+        ASSERT_NEAR(wet[i], (65 + i) * b.step * 2.0, 1e-12) << "sample " << i;
+}
+
+TEST(SoftBypass, TwoBufferFormAppliesOneMixToBoth)
+{
+    SoftBypass b;
+    b.SetState(0.0);
+    std::vector<double> dl(900, 0.0), dr(900, 4.0), l(900, 1.0), r(900, 0.0);
+    b.senddry(dl.data(), dr.data(), 900);
+    b.process(l.data(), r.data(), 900);
+    for (int i = 0; i < 900; ++i)
+        ASSERT_EQ(r[i], (1.0 - l[i]) * 4.0) << "sample " << i;
+    EXPECT_FALSE(b.active);
 }
 
 } // namespace

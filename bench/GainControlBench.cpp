@@ -1,0 +1,38 @@
+#include "dsp/GainControl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+void BM_GainControl(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int mode = static_cast<int>(state.range(1));
+    GainControl g;
+    g.SetParameter(0, mode);
+    g.SetParameter(1, 0.7);
+    std::vector<double> in(n), buf(n);
+    for (int i = 0; i < n; ++i)
+        in[i] = 0.5 * std::sin(0.01 * i);
+    for (int i = 0; i < 64; ++i) {
+        buf = in;
+        g.process(buf.data(), n);
+    }
+    for (auto _ : state) {
+        buf = in;
+        g.process(buf.data(), n);
+        benchmark::DoNotOptimize(buf.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["time_per_sample"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+// Mode 0 is what the chain runs; mode 3 is of the highest order.
+BENCHMARK(BM_GainControl)->Args({64, 0})->Args({512, 0})->Args({512, 3});

@@ -1,0 +1,109 @@
+// The whole plug-in as a host runs it: processReplacing, program 0, mono input.
+#include "plugin/Effect.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+struct Instance {
+    explicit Instance(float rate, int block)
+        : fx(createEffectInstance(hostCallback)), in(block), left(block), right(block)
+    {
+        fx->dispatcher(effOpen, 0, 0, nullptr, 0.0f);
+        fx->dispatcher(effSetSampleRate, 0, 0, nullptr, rate);
+        fx->dispatcher(effSetBlockSize, 0, block, nullptr, 0.0f);
+        fx->dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
+        fx->setProgram(0);
+    }
+
+    void fillBass(double rate, double amp, long& t)
+    {
+        for (float& s : in) {
+            const double x = static_cast<double>(t++) / rate;
+            s = static_cast<float>(amp * (0.8 * std::sin(2.0 * M_PI * 55.0 * x) + 0.2 * std::sin(2.0 * M_PI * 110.0 * x)));
+        }
+    }
+
+    void run()
+    {
+        float* ins[2] = {in.data(), nullptr};
+        float* outs[2] = {left.data(), right.data()};
+        fx->processReplacing(ins, outs, static_cast<VstInt32>(in.size()));
+    }
+
+    std::unique_ptr<AudioEffect> fx;
+    std::vector<float> in, left, right;
+};
+
+void setCounters(benchmark::State& state, int block, double rate)
+{
+    state.SetItemsProcessed(state.iterations() * block);
+    state.counters["time_per_sample"] = benchmark::Counter(
+        block, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds of audio per second of processing.
+    state.counters["realtime_factor"] =
+        benchmark::Counter(block / rate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Plugin(benchmark::State& state)
+{
+    const double rate = static_cast<double>(state.range(0));
+    const int block = static_cast<int>(state.range(1));
+    Instance p(static_cast<float>(rate), block);
+    long t = 0;
+    p.fillBass(rate, 0.5, t);
+    // Past the initial fades, so the figure is the steady path.
+    for (int i = 0; i < 400; ++i)
+        p.run();
+    for (auto _ : state) {
+        p.run();
+        benchmark::DoNotOptimize(p.left.data());
+        benchmark::ClobberMemory();
+    }
+    setCounters(state, block, rate);
+}
+BENCHMARK(BM_Plugin)
+    ->ArgNames({"rate", "block"})
+    ->Args({44100, 256})
+    ->Args({48000, 256})
+    ->Args({96000, 256})
+    ->Args({192000, 256})
+    ->Args({44100, 64})
+    ->Args({44100, 1024});
+
+// Denormals: a loud second, then silence; the cost of a silent block must not
+// grow as the signal decays through the subnormal range. The argument is how
+// many seconds of silence come before the measured blocks.
+void BM_PluginSilenceAfterLoud(benchmark::State& state)
+{
+    const double rate = 44100.0;
+    const int block = 256;
+    Instance p(static_cast<float>(rate), block);
+    long t = 0;
+    for (int i = 0; i < static_cast<int>(rate) / block; ++i) {
+        p.fillBass(rate, 1.0, t);
+        p.run();
+    }
+    std::fill(p.in.begin(), p.in.end(), 0.0f);
+    const long silentBlocks = static_cast<long>(state.range(0) * rate / block);
+    for (long i = 0; i < silentBlocks; ++i)
+        p.run();
+    for (auto _ : state) {
+        p.run();
+        benchmark::DoNotOptimize(p.left.data());
+        benchmark::ClobberMemory();
+    }
+    setCounters(state, block, rate);
+}
+BENCHMARK(BM_PluginSilenceAfterLoud)->ArgName("silent_seconds")->Arg(0)->Arg(2)->Arg(20)->Arg(120);
+
+}  // namespace

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "dsp/BankCrossfade.h"
+#include "dsp/SoftBypass.h"
+
+// The filter's settings record.
+struct FilterParameters {
+    bool enabled;
+    int type;    // 0..13
+    double freq; // Hz, 0 < freq < fs / 2
+    double Q;    // > 0
+    double gain; // dB
+};
+
+// One bank's normalised coefficients: y = b0 x + b1 x1 + b2 x2 + a1 y1 + a2 y2
+// (the feedback coefficients are stored negated).
+struct BiquadCoefficients {
+    double a1, a2, b0, b1, b2;
+};
+
+// One bank's histories for one signal.
+struct BiquadHistory {
+    double x1, x2, y1, y2;
+};
+
+// One second-order section with fourteen response types. Setters only store and
+// raise `dirty`; process computes the new coefficients into the second bank and
+// crossfades to it over 31 ms (1 ms unheard, then 30 ms linear).
+class Filter {
+public:
+    enum Index { kEnabled = 0, kType, kFreq, kQ, kGain, kNumParameters };
+
+    Filter();
+
+    void SetParameter(int index, double value);
+    double GetParameter(int index) const;
+    void SetParameters(const FilterParameters& p);
+    FilterParameters GetParameters() const { return settings; }
+    void SetFs(double newFs);
+
+    // Computes the current settings' coefficients into bank curBank and clears
+    // that bank's histories.
+    void Update();
+
+    void process(double* buffer, int count);
+    void process(double* left, double* right, int count);
+
+    // One sample through one bank (direct form I), flushing the output before it
+    // becomes history. The only place of the per-sample arithmetic, so that
+    // callers running several steady filters side by side share it.
+    static inline double Tick(const BiquadCoefficients& c, BiquadHistory& h, double x)
+    {
+        double y = c.a1 * h.y1 + c.a2 * h.y2 + c.b0 * x + c.b1 * h.x1 + c.b2 * h.x2;
+        y = (y + 1e-10) - 1e-10;
+        h.y2 = h.y1;
+        h.y1 = y;
+        h.x2 = h.x1;
+        h.x1 = x;
+        return y;
+    }
+
+    BiquadCoefficients Coefficients(int bank) const
+    {
+        return {a1[bank], a2[bank], b0[bank], b1[bank], b2[bank]};
+    }
+    BiquadHistory History(int bank) const { return {x1[bank], x2[bank], y1[bank], y2[bank]}; }
+    void StoreHistory(int bank, const BiquadHistory& h)
+    {
+        x1[bank] = h.x1;
+        x2[bank] = h.x2;
+        y1[bank] = h.y1;
+        y2[bank] = h.y2;
+    }
+    BiquadHistory HistoryR(int bank) const { return {x1R[bank], x2R[bank], y1R[bank], y2R[bank]}; }
+    void StoreHistoryR(int bank, const BiquadHistory& h)
+    {
+        x1R[bank] = h.x1;
+        x2R[bank] = h.x2;
+        y1R[bank] = h.y1;
+        y2R[bank] = h.y2;
+    }
+
+    // True when the next process call would run bank curBank alone: switched in,
+    // no fade of either kind running and no change pending.
+    bool IsSteady() const
+    {
+        return bypass.active && !bypass.fading && bypass.state == 1 && !cross.fading && !cross.dirty;
+    }
+
+    // Runs the filters in the given order over the buffer, as calling process
+    // on each in turn would, sample for sample. When all of them are steady the
+    // stages run skewed by one sample each, so that their recursions overlap
+    // instead of waiting for one another.
+    template <int N>
+    static void ProcessChain(Filter* const (&chain)[N], double* buffer, int count);
+
+    FilterParameters settings;
+    double fs;
+    double x1[2], x2[2], y1[2], y2[2];
+    double x1R[2], x2R[2], y1R[2], y2R[2];
+    double a1[2], a2[2], b0[2], b1[2], b2[2];
+    // curBank, otherBank, fading, dirty, fadeWeight and fadeStep.
+    BankCrossfade cross;
+    SoftBypass bypass;
+};
+
+template <int N>
+void Filter::ProcessChain(Filter* const (&chain)[N], double* buffer, int count)
+{
+    bool steady = count >= N;
+    for (int k = 0; k < N; ++k)
+        steady = steady && chain[k]->IsSteady();
+    if (!steady) {
+        for (int k = 0; k < N; ++k)
+            chain[k]->process(buffer, count);
+        return;
+    }
+
+    // A steady filter's process would only run bank curBank over the buffer:
+    // its dry copy is never read while it is switched in and not fading, and
+    // no fade can start without a pending change.
+    BiquadCoefficients c[N];
+    BiquadHistory h[N];
+    for (int k = 0; k < N; ++k) {
+        const int b = chain[k]->cross.curBank;
+        c[k] = chain[k]->Coefficients(b);
+        h[k] = chain[k]->History(b);
+    }
+    // carry[k]: the output of stage k - 1 that stage k takes in the next round.
+    // In round n stage k works on sample n - k; stages go last to first so that
+    // each reads its carry before the stage before it overwrites it.
+    double carry[N + 1] = {};
+    auto stage = [&](int k, int i) {
+        const double in = k == 0 ? buffer[i] : carry[k];
+        const double out = Tick(c[k], h[k], in);
+        if (k == N - 1)
+            buffer[i] = out;
+        else
+            carry[k + 1] = out;
+    };
+    // Filling: stage k starts in round k.
+    for (int n = 0; n < N - 1; ++n)
+        for (int k = n; k >= 0; --k)
+            stage(k, n - k);
+    for (int n = N - 1; n < count; ++n)
+        for (int k = N - 1; k >= 0; --k)
+            stage(k, n - k);
+    // Draining: stage k ends in round count - 1 + k.
+    for (int n = count; n < count + N - 1; ++n)
+        for (int k = N - 1; k > n - count; --k)
+            stage(k, n - k);
+
+    for (int k = 0; k < N; ++k)
+        chain[k]->StoreHistory(chain[k]->cross.curBank, h[k]);
+}

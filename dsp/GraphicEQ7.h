@@ -1,0 +1,67 @@
+#pragma once
+
+#include "dsp/Filter.h"
+#include "dsp/SoftBypass.h"
+
+// The equaliser's value record, in the order of the block's settings.
+struct GraphicEQ7Parameters {
+    bool enabled;
+    double bandGain[7]; // dB, lowest band first
+    double extraFreq;   // Hz
+    double extraQ;
+    double extraGain;  // dB
+    double outputGain; // dB
+    int mode;          // band-centre set, 0..2
+};
+
+// Seven octave-spaced peaking bands, one free peaking filter and an output gain,
+// each stage a Filter with its own coefficient crossfade. A right-channel twin
+// of every stage receives the same settings for the two-buffer process.
+class GraphicEQ7 {
+public:
+    enum Index {
+        kEnabled = 0,
+        kMode = 1,
+        kBandGain0 = 2, // ..8
+        kExtraFreq = 9,
+        kExtraQ = 10,
+        kExtraGain = 11,
+        kOutputGain = 12,
+        kNumParameters
+    };
+    static constexpr int kBands = 7;
+    static constexpr int kStages = 9;
+    static constexpr int kExtraStage = 7;
+    static constexpr int kOutputStage = 8;
+    static const double kCentres[3][kBands];
+
+    GraphicEQ7();
+
+    void SetParameter(int index, double value);
+    double GetParameter(int index) const;
+    void SetParameters(const GraphicEQ7Parameters& p);
+    GraphicEQ7Parameters GetParameters() const;
+    void SetFs(double newFs);
+
+    void process(double* buffer, int count);
+    void process(double* left, double* right, int count);
+
+    Filter& Left(int stage) { return filters[2 * stage]; }
+    Filter& Right(int stage) { return filters[2 * stage + 1]; }
+
+    SoftBypass bypass;
+    bool enabled;
+    double bandGain[kBands];
+    double extraFreq;
+    double extraQ;
+    double extraGain;
+    double outputGain;
+    int mode;
+    // Stage 0 left, stage 0 right, stage 1 left, ..., stage 8 right.
+    Filter filters[2 * kStages];
+    double fs;
+
+private:
+    // Gives one Filter setting to both channels' filters of a stage.
+    void SetStage(int stage, int filterIndex, double value);
+};

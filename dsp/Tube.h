@@ -1,0 +1,93 @@
+#pragma once
+
+#include "dsp/BankCrossfade.h"
+#include "dsp/SoftBypass.h"
+
+struct TubeParameters {
+    bool enabled;
+    double gain;
+    bool invert;
+    double knee;
+    double asymmetry;
+    double bias;
+    bool feedback;
+    double feedbackLevel;
+    double feedbackFreq;
+};
+
+// The nonlinear stage: gain, a static curve (a line of slope 1 between two
+// knees, continued by hyperbolic arcs towards -1 and +1), an optional
+// delay-free feedback loop through a one-pole low-pass, solved exactly per
+// sample, and an optional inversion. Every array of two holds one value per
+// coefficient bank; process reads only bank values, never the settings.
+class Tube {
+public:
+    Tube();
+
+    void SetParameter(int index, double value);
+    double GetParameter(int index) const;
+    void SetParameters(const TubeParameters& p);
+    TubeParameters GetParameters() const { return params; }
+    void SetFs(double newFs);
+
+    void Update();
+    void process(double* buffer, int count);
+
+    // The static curve of the current settings, without feedback or banks.
+    double Function(double x) const;
+
+    TubeParameters params;
+
+    bool bankInvert[2];
+    bool bankFeedback[2];
+    double bankGain[2];
+    double bankBias[2];
+    double fbAmount[2];
+    double fs;
+
+    double kneeLo[2];
+    double kneeHi[2];
+    double lowC[2];
+    double lowD[2];
+    double highE[2];
+    double highF[2];
+    double midOffset[2];
+
+    double sPrev[2];
+    double s[2];
+    double yPrev[2];
+    double y[2];
+
+    double selSlope[2];
+    double selLo[2];
+    double selHi[2];
+    double lpPole[2];
+    double lpGain[2];
+    double loopLo[2];
+    double loopHi[2];
+    double rootLo[2];
+    double rootHi[2];
+    double betaP[2];
+    double betaX[2];
+    double betaLo[2];
+    double betaHi[2];
+    double discPX[2];
+    double discLoP[2];
+    double discLoX[2];
+    double discLo0[2];
+    double discHiP[2];
+    double discHiX[2];
+    double discHi0[2];
+    double linP[2];
+    double linX[2];
+    double lin0[2];
+
+    // fadeStep, fadeWeight, curBank, otherBank, fading and dirty.
+    BankCrossfade xfade;
+    SoftBypass bypass;
+
+private:
+    double through(int b, double x);
+    template <bool Feedback, bool Invert>
+    void runSteady(double* buffer, int count, int b);
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "dsp/SoftBypass.h"
+#include "dsp/TRanrotWGenerator.h"
+
+#include <memory>
+
+struct WhiteNoiseParameters {
+    bool enabled;
+    double amp;
+};
+
+// Uniform white noise of a peak amplitude, added to or written into a buffer.
+// Every instance is seeded alike, so every instance makes the same noise.
+class WhiteNoise {
+public:
+    WhiteNoise();
+
+    void SetParameter(int index, double value);
+    double GetParameter(int index) const;
+    void SetParameters(const WhiteNoiseParameters& p);
+    WhiteNoiseParameters GetParameters() const { return {enabled, amp}; }
+    void SetFs(double newFs);
+
+    // Adds noise in place.
+    void process(double* buffer, int count);
+    // Writes noise in place of the contents.
+    void output(double* buffer, int count);
+
+    bool enabled;
+    double amp;
+    double fs;
+    SoftBypass bypass;
+    std::unique_ptr<TRanrotWGenerator> generator;
+};

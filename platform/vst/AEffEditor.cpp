@@ -1,0 +1,9 @@
+#include "platform/vst/AEffEditor.h"
+
+#include "platform/vst/AudioEffect.h"
+
+AEffEditor::AEffEditor(AudioEffect* effect) : effect(effect), systemWindow(nullptr)
+{
+    if (effect)
+        effect->setEditor(this);
+}

@@ -1,0 +1,326 @@
+#include "plugin/Effect.h"
+
+#include "plugin/FactoryPrograms.h"
+#include "plugin/ParameterTable.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+void copyField(char* dest, const char* field, std::size_t width)
+{
+    std::memcpy(dest, field, width);
+    dest[width] = 0;
+}
+
+void fillField(char* field, std::size_t width, const char* text)
+{
+    std::strncpy(field, text, width);
+}
+
+// The chain's master crossfade switch; hosts never see it.
+constexpr int kChainMasterEnable = 21;
+
+const char* const kCanDo[] = {
+    "plugAsChannelInsert", "plugAsSend", "1in1out", "1in2out", "2in1out", "2in2out", "bypass",
+};
+
+}  // namespace
+
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
+{
+    return new Effect(audioMaster);
+}
+
+Effect::Effect(audioMasterCallback audioMaster)
+    : AudioEffectX(audioMaster, kNumPrograms, kNumParams),
+      vendor(),
+      product(),
+      effectName(),
+      vendorVersion(0),
+      workBuffer(new double[kInitialWorkBufferSize]),
+      workBufferSize(kInitialWorkBufferSize),
+      chainEnabled(false)
+{
+    fillField(vendor, sizeof vendor, "Morvik Engineering, PLLC");
+    fillField(product, sizeof product, "Brelmont LWT");
+    fillField(effectName, sizeof effectName, "Lowtide");
+    setUniqueID(fourCharCode('K', 'R', 'V', 'Q'));
+    vendorVersion = 1000;
+
+    for (VstInt32 i = 0; i < kNumParams; ++i) {
+        params[i].setValue(0.0f);
+        params[i].setLabel(parameterLabel(i));
+    }
+    for (VstInt32 i = 0; i < kNumParams; ++i)
+        params[i].setName(parameterName(i));
+    loadFactoryPrograms(programs);
+
+#if LOWTIDE_HAS_CHAIN
+    amp.SetFs(static_cast<double>(sampleRate));
+    amp.SetParameter(kChainMasterEnable, 1.0);
+#endif
+
+    chainEnabled = true;
+
+    setNumInputs(2);
+    setNumOutputs(2);
+    canProcessReplacing(true);
+    canMono(true);
+
+    // The editor is created here; its base constructor registers it through
+    // setEditor, which raises the has-editor flag.
+
+    curProgram = 0;
+    for (VstInt32 i = 0; i < kNumParams; ++i)
+        setParameter(i, programs[0].getValue(i));
+
+    AudioEffectX::resume();
+}
+
+Effect::~Effect()
+{
+    delete[] workBuffer;
+}
+
+void Effect::resume()
+{
+    AudioEffectX::resume();
+}
+
+void Effect::setSampleRate(float rate)
+{
+#if LOWTIDE_HAS_CHAIN
+    amp.SetFs(static_cast<double>(rate));
+#endif
+    sampleRate = rate;
+}
+
+void Effect::setParameter(VstInt32 index, float value)
+{
+    if (isHostParameter(index)) {
+        programs[curProgram].setValue(index, value);
+        params[index].setValue(value);
+#if LOWTIDE_HAS_CHAIN
+        amp.SetParameter(index, toChainValue(index, value));
+#endif
+    }
+    // An editor, once there is one, is told last: it re-reads the value
+    // through getParameter.
+}
+
+float Effect::getParameter(VstInt32 index)
+{
+    if (isHostParameter(index))
+        return params[index].getValue();
+#if LOWTIDE_HAS_CHAIN
+    if (index == LWT::kClipLedParam)
+        return static_cast<float>(amp.GetParameter(LWT::kClipLedParam));
+#endif
+    return 0.0f;
+}
+
+double Effect::chainSetting(VstInt32 index)
+{
+#if LOWTIDE_HAS_CHAIN
+    return amp.GetParameter(index);
+#else
+    // Without the chain: what it would have stored for an accepted value.
+    if (index == kChainMasterEnable)
+        return 1.0;
+    return isHostParameter(index) ? toChainValue(index, params[index].getValue()) : 0.0;
+#endif
+}
+
+VstInt32 Effect::getProgram()
+{
+    return curProgram;
+}
+
+void Effect::setProgram(VstInt32 program)
+{
+    if (program < 0 || program >= kNumPrograms)
+        return;
+    curProgram = program;
+    // Writes each value back into the same program on its way to the chain.
+    for (VstInt32 i = 0; i < kNumParams; ++i)
+        setParameter(i, programs[program].getValue(i));
+}
+
+void Effect::setProgramName(char* name)
+{
+    programs[curProgram].setName(name);
+}
+
+void Effect::getProgramName(char* name)
+{
+    programs[curProgram].getName(name);
+}
+
+void Effect::getParameterLabel(VstInt32 index, char* label)
+{
+    if (isHostParameter(index))
+        params[index].getLabel(label);
+}
+
+void Effect::getParameterDisplay(VstInt32 index, char* text)
+{
+    const ParameterDisplay display = parameterDisplay(index, chainSetting(index));
+    if (display.word)
+        fillField(text, kVstMaxParamStrLen + 1, display.word);
+    else
+        float2string(display.number, text, kVstMaxParamStrLen);
+}
+
+void Effect::getParameterName(VstInt32 index, char* text)
+{
+    if (isHostParameter(index))
+        params[index].getName(text);
+}
+
+bool Effect::string2parameter(VstInt32 index, char* text)
+{
+    float value = 0.0f;
+    if (!parseParameterText(index, text, value))
+        return false;
+    // Stored only: the chain, the display and the editor follow at the next
+    // setParameter of this index or the next program change.
+    params[index].setValue(value);
+    programs[curProgram].setValue(index, value);
+    return true;
+}
+
+bool Effect::getProgramNameIndexed(VstInt32, VstInt32 index, char* text)
+{
+    if (index < 0 || index >= kNumPrograms)
+        return false;
+    programs[index].getName(text);
+    return true;
+}
+
+bool Effect::setBypass(bool onOff)
+{
+    chainEnabled = !onOff;
+    return true;
+}
+
+bool Effect::getEffectName(char* text)
+{
+    copyField(text, effectName, sizeof effectName);
+    return true;
+}
+
+bool Effect::getVendorString(char* text)
+{
+    copyField(text, vendor, sizeof vendor);
+    return true;
+}
+
+bool Effect::getProductString(char* text)
+{
+    copyField(text, product, sizeof product);
+    return true;
+}
+
+VstInt32 Effect::getVendorVersion()
+{
+    return vendorVersion;
+}
+
+VstInt32 Effect::canDo(char* text)
+{
+    if (!text)
+        return 0;
+    for (const char* capability : kCanDo)
+        if (std::strcmp(text, capability) == 0)
+            return 1;
+    return 0;
+}
+
+VstInt32 Effect::getPlugCategory()
+{
+    return kPlugCategEffect;
+}
+
+bool Effect::mixToMono(float** inputs, VstInt32 n, bool growOnly)
+{
+    if (n < 0)
+        return false;
+    if (growOnly ? workBufferSize < n : workBufferSize != n) {
+        // Allocate before releasing, so a failed allocation leaves a usable buffer.
+        double* grown = new (std::nothrow) double[n > 0 ? n : 1];
+        if (!grown)
+            return false;
+        delete[] workBuffer;
+        workBuffer = grown;
+        workBufferSize = n;
+    }
+
+    const float* left = inputs ? inputs[0] : nullptr;
+    const float* right = inputs ? inputs[1] : nullptr;
+    if (left)
+        for (VstInt32 k = 0; k < n; ++k)
+            workBuffer[k] = static_cast<double>(left[k]);
+    else
+        for (VstInt32 k = 0; k < n; ++k)
+            workBuffer[k] = 0.0;
+    if (right)
+        for (VstInt32 k = 0; k < n; ++k)
+            workBuffer[k] += static_cast<double>(right[k]);
+    return true;
+}
+
+void Effect::runChain(VstInt32 n)
+{
+    if (!chainEnabled)
+        return;
+#if LOWTIDE_HAS_CHAIN
+    amp.process(workBuffer, n);
+#else
+    (void)n;
+#endif
+}
+
+void Effect::processReplacing(float** inputs, float** outputs, VstInt32 n)
+{
+    if (!outputs || !outputs[0])
+        return;
+    float* left = outputs[0];
+    float* right = outputs[1];
+    if (!mixToMono(inputs, n, true)) {
+        // No buffer for this block: silence rather than stale or unprocessed audio.
+        for (VstInt32 k = 0; k < n; ++k)
+            left[k] = 0.0f;
+        if (right)
+            for (VstInt32 k = 0; k < n; ++k)
+                right[k] = 0.0f;
+        return;
+    }
+
+    runChain(n);
+
+    for (VstInt32 k = 0; k < n; ++k)
+        left[k] = static_cast<float>(workBuffer[k]);
+    if (right)
+        for (VstInt32 k = 0; k < n; ++k)
+            right[k] = left[k];
+}
+
+void Effect::process(float** inputs, float** outputs, VstInt32 n)
+{
+    if (!outputs || !outputs[0])
+        return;
+    if (!mixToMono(inputs, n, false))
+        return;
+
+    runChain(n);
+
+    float* left = outputs[0];
+    float* right = outputs[1];
+    for (VstInt32 k = 0; k < n; ++k)
+        left[k] += static_cast<float>(workBuffer[k]);
+    if (right)
+        for (VstInt32 k = 0; k < n; ++k)
+            right[k] += static_cast<float>(workBuffer[k]);
+}

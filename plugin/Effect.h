@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/vst/AudioEffectX.h"
+#include "plugin/EffectProgram.h"
+#include "plugin/Parameter.h"
+
+// The amp chain joins the audio path as soon as its header is in the tree;
+// until then the path carries the mono mix through unchanged.
+#if __has_include("dsp/LWT.h")
+#include "dsp/LWT.h"
+#define LOWTIDE_HAS_CHAIN 1
+#else
+#define LOWTIDE_HAS_CHAIN 0
+#endif
+
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster);
+
+// The plug-in object: identity, capability answers, bypass and the audio path
+// that mixes the inputs to one mono buffer of doubles, runs the amp chain on it
+// and writes the result to every output.
+class Effect : public AudioEffectX {
+public:
+    static constexpr VstInt32 kNumPrograms = 10;
+    static constexpr VstInt32 kNumParams = 20;
+    static constexpr VstInt32 kInitialWorkBufferSize = 1024;
+
+    explicit Effect(audioMasterCallback audioMaster);
+    ~Effect() override;
+
+    void resume() override;
+    void setSampleRate(float rate) override;
+    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+
+    void setParameter(VstInt32 index, float value) override;
+    float getParameter(VstInt32 index) override;
+    VstInt32 getProgram() override;
+    void setProgram(VstInt32 program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(VstInt32 index, char* label) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void getParameterName(VstInt32 index, char* text) override;
+    bool string2parameter(VstInt32 index, char* text) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+    bool setBypass(bool onOff) override;
+    bool getEffectName(char* text) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    VstInt32 getVendorVersion() override;
+    VstInt32 canDo(char* text) override;
+    VstInt32 getPlugCategory() override;
+
+    // Accumulating twin of processReplacing. No host reaches it: the AEffect's
+    // accumulating entry stays the base's empty one.
+    virtual void process(float** inputs, float** outputs, VstInt32 sampleFrames);
+
+    VstInt32 getWorkBufferSize() const { return workBufferSize; }
+    bool isChainEnabled() const { return chainEnabled; }
+
+private:
+    // Reads the inputs into the work buffer as their plain sum. Returns false
+    // when the buffer could not be made long enough.
+    bool mixToMono(float** inputs, VstInt32 sampleFrames, bool growOnly);
+    void runChain(VstInt32 sampleFrames);
+    // The chain's stored setting of an index, as its display text shows it.
+    double chainSetting(VstInt32 index);
+
+    char vendor[kVstMaxVendorStrLen];
+    char product[kVstMaxProductStrLen];
+    char effectName[kVstMaxEffectNameLen];
+    VstInt32 vendorVersion;
+    Parameter params[kNumParams];
+    EffectProgram programs[kNumPrograms];
+    double* workBuffer;
+    VstInt32 workBufferSize;
+#if LOWTIDE_HAS_CHAIN
+    LWT amp;
+#endif
+    bool chainEnabled;
+};

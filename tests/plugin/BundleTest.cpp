@@ -1,0 +1,338 @@
+#include "LoadedBundle.h"
+
+#include "plugin/Effect.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class BundleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LoadedBundle::versionAnswer() = 2400;
+        LoadedBundle::onCall() = nullptr;
+        LoadedBundle::calls().clear();
+        ASSERT_NE(bundle.handle, nullptr) << dlerror();
+        ASSERT_NE(bundle.entry, nullptr) << "VSTPluginMain not exported";
+        effect = bundle.create();
+        ASSERT_NE(effect, nullptr);
+    }
+    void TearDown() override
+    {
+        if (effect)
+            dispatch(effect, effClose);
+    }
+
+    Effect* object() { return static_cast<Effect*>(static_cast<AudioEffect*>(effect->object)); }
+
+    LoadedBundle bundle;
+    AEffect* effect = nullptr;
+};
+
+std::vector<float> noise(int n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    std::vector<float> v(n);
+    for (float& x : v)
+        x = dist(gen);
+    return v;
+}
+
+// What the audio path writes while the chain is off: the float of the double sum.
+std::vector<float> monoSum(const std::vector<float>& left, const std::vector<float>* right)
+{
+    std::vector<float> out(left.size());
+    for (std::size_t k = 0; k < left.size(); ++k) {
+        double sum = static_cast<double>(left[k]);
+        if (right)
+            sum += static_cast<double>((*right)[k]);
+        out[k] = static_cast<float>(sum);
+    }
+    return out;
+}
+
+TEST(BundleEntry, ExportsOnlyTheEntryAndRefusesAHostWithoutVersion)
+{
+    LoadedBundle bundle;
+    ASSERT_NE(bundle.handle, nullptr) << dlerror();
+    ASSERT_NE(bundle.entry, nullptr);
+    EXPECT_EQ(dlsym(bundle.handle, "createEffectInstance"), nullptr);
+    // Nothing of ours but the entry may be seen by the host's symbol lookup.
+    FILE* nm = popen("nm -D --defined-only '" LOWTIDE_VST_SO "' 2>&1", "r");
+    ASSERT_NE(nm, nullptr);
+    std::vector<std::string> exported;
+    char line[512];
+    while (std::fgets(line, sizeof line, nm)) {
+        std::string s(line);
+        const std::size_t space = s.rfind(' ');
+        exported.push_back(s.substr(space + 1, s.find_last_not_of("\r\n") - space));
+    }
+    EXPECT_EQ(pclose(nm), 0);
+    EXPECT_EQ(exported, std::vector<std::string>{"VSTPluginMain"});
+    EXPECT_EQ(dlsym(bundle.handle, "main"), nullptr);
+
+    LoadedBundle::onCall() = nullptr;
+    LoadedBundle::calls().clear();
+    LoadedBundle::versionAnswer() = 0;
+    EXPECT_EQ(bundle.create(), nullptr);
+    ASSERT_EQ(LoadedBundle::calls().size(), 1u);
+    EXPECT_EQ(LoadedBundle::calls()[0].opcode, audioMasterVersion);
+    EXPECT_EQ(bundle.entry(nullptr), nullptr);
+    LoadedBundle::versionAnswer() = 2400;
+}
+
+TEST_F(BundleTest, DescriptorMatchesTheBinaryLayoutHostsRead)
+{
+    // Read by raw offset, as a host compiled against the published layout does.
+    const unsigned char* raw = reinterpret_cast<const unsigned char*>(effect);
+    VstInt32 magic, uniqueID, version, flags;
+    std::memcpy(&magic, raw + 0, 4);
+    std::memcpy(&flags, raw + 56, 4);
+    std::memcpy(&uniqueID, raw + 112, 4);
+    std::memcpy(&version, raw + 116, 4);
+    void* replacing;
+    std::memcpy(&replacing, raw + 120, sizeof replacing);
+    EXPECT_EQ(magic, 0x56737450);  // 'VstP'
+    EXPECT_EQ(uniqueID, 0x4B525651);  // 'KRVQ'
+    EXPECT_EQ(version, 1);
+    EXPECT_EQ(flags, effect->flags);
+    EXPECT_EQ(replacing, reinterpret_cast<void*>(effect->processReplacing));
+    EXPECT_NE(replacing, nullptr);
+
+    EXPECT_EQ(effect->numPrograms, 10);
+    EXPECT_EQ(effect->numParams, 20);
+    EXPECT_EQ(effect->numInputs, 2);
+    EXPECT_EQ(effect->numOutputs, 2);
+    EXPECT_EQ(effect->object != nullptr, true);
+    // Has-editor only with an editor; can-mono and can-replacing always; no chunks.
+    EXPECT_EQ(effect->flags & ~effFlagsHasEditor, effFlagsCanMono | effFlagsCanReplacing);
+    EXPECT_EQ((effect->flags & effFlagsHasEditor) != 0, object()->getEditor() != nullptr);
+    EXPECT_EQ(effect->flags & effFlagsProgramChunks, 0);
+}
+
+TEST_F(BundleTest, IdentityAndVersionAnswers)
+{
+    struct Case {
+        VstInt32 opcode;
+        const char* text;
+        std::size_t width;
+    };
+    const Case cases[] = {
+        {effGetEffectName, "Lowtide", 32},
+        {effGetVendorString, "Morvik Engineering, PLLC", 64},
+        {effGetProductString, "Brelmont LWT", 64},
+    };
+    for (const Case& c : cases) {
+        char text[256];
+        std::memset(text, 'x', sizeof text);
+        EXPECT_EQ(dispatch(effect, c.opcode, 0, 0, text), 1) << c.text;
+        EXPECT_STREQ(text, c.text);
+        // The whole zero-padded field and its terminator, nothing beyond.
+        for (std::size_t k = std::strlen(c.text); k <= c.width; ++k)
+            EXPECT_EQ(text[k], 0) << c.text << " byte " << k;
+        EXPECT_EQ(text[c.width + 1], 'x') << c.text;
+    }
+    EXPECT_EQ(dispatch(effect, effGetVendorVersion), 1000);
+    EXPECT_EQ(dispatch(effect, effGetPlugCategory), kPlugCategEffect);
+    EXPECT_EQ(dispatch(effect, effGetVstVersion), 2400);
+    EXPECT_EQ(dispatch(effect, effCanBeAutomated, 5), 1);
+    EXPECT_EQ(dispatch(effect, effGetChunk, 0, 0, nullptr), 0);
+    void* chunk = nullptr;
+    EXPECT_EQ(dispatch(effect, effGetChunk, 0, 0, &chunk), 0);
+    EXPECT_EQ(dispatch(effect, effSetChunk, 0, 16, &chunk), 0);
+    VstEvents events{};
+    EXPECT_EQ(dispatch(effect, effProcessEvents, 0, 0, &events), 0);
+}
+
+TEST_F(BundleTest, CanDoAnswersExactly)
+{
+    struct Case {
+        const char* text;
+        VstIntPtr answer;
+    };
+    const Case cases[] = {
+        {"plugAsChannelInsert", 1}, {"plugAsSend", 1}, {"1in1out", 1}, {"1in2out", 1},
+        {"2in1out", 1}, {"2in2out", 1}, {"bypass", 1},
+        {"Bypass", 0}, {"bypass ", 0}, {"receiveVstMidiEvent", 0}, {"sendVstMidiEvent", 0},
+        {"2in4out", 0}, {"", 0}, {"plugAsChannelInsertX", 0},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(dispatch(effect, effCanDo, 0, 0, &text[0]), c.answer) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(dispatch(effect, effCanDo, 0, 0, nullptr), 0);
+}
+
+TEST_F(BundleTest, BypassWritesTheMonoSumToBothOutputs)
+{
+    const int n = 512;
+    std::vector<float> inL = noise(n, 1), inR = noise(n, 2);
+    std::vector<float> outL(n, 7.0f), outR(n, 7.0f);
+    float* in[2] = {inL.data(), inR.data()};
+    float* out[2] = {outL.data(), outR.data()};
+
+    EXPECT_EQ(dispatch(effect, effSetBypass, 0, 1), 1);
+    EXPECT_FALSE(object()->isChainEnabled());
+    effect->processReplacing(effect, in, out, n);
+    const std::vector<float> expected = monoSum(inL, &inR);
+    EXPECT_EQ(outL, expected);
+    EXPECT_EQ(outR, expected);
+
+    EXPECT_EQ(dispatch(effect, effSetBypass, 0, 0), 1);
+    EXPECT_TRUE(object()->isChainEnabled());
+}
+
+TEST_F(BundleTest, NullSecondChannelsAndInPlaceBuffers)
+{
+    dispatch(effect, effSetBypass, 0, 1);
+    const int n = 300;
+    const std::vector<float> inL = noise(n, 3), inR = noise(n, 4);
+
+    {  // one input: the mono signal is the first input alone
+        std::vector<float> l = inL, outL(n), outR(n);
+        float* in[2] = {l.data(), nullptr};
+        float* out[2] = {outL.data(), outR.data()};
+        effect->processReplacing(effect, in, out, n);
+        EXPECT_EQ(outL, monoSum(inL, nullptr));
+        EXPECT_EQ(outR, monoSum(inL, nullptr));
+    }
+    {  // one output: only it is written
+        std::vector<float> l = inL, r = inR, outL(n);
+        float* in[2] = {l.data(), r.data()};
+        float* out[2] = {outL.data(), nullptr};
+        effect->processReplacing(effect, in, out, n);
+        EXPECT_EQ(outL, monoSum(inL, &inR));
+    }
+    {  // in place: every input sample is read before any output is written
+        std::vector<float> l = inL, r = inR;
+        float* io[2] = {l.data(), r.data()};
+        effect->processReplacing(effect, io, io, n);
+        EXPECT_EQ(l, monoSum(inL, &inR));
+        EXPECT_EQ(r, monoSum(inL, &inR));
+    }
+    {  // outputs swapped onto the inputs
+        std::vector<float> l = inL, r = inR;
+        float* in[2] = {l.data(), r.data()};
+        float* out[2] = {r.data(), l.data()};
+        effect->processReplacing(effect, in, out, n);
+        EXPECT_EQ(l, monoSum(inL, &inR));
+        EXPECT_EQ(r, monoSum(inL, &inR));
+    }
+}
+
+TEST_F(BundleTest, WorkBufferGrowsAndNeverShrinks)
+{
+    EXPECT_EQ(object()->getWorkBufferSize(), 1024);
+    struct Step {
+        int n;
+        int sizeAfter;
+    };
+    const Step steps[] = {{1024, 1024}, {2048, 2048}, {512, 2048}, {0, 2048}, {2047, 2048}, {4096, 4096}};
+    for (const Step& s : steps) {
+        std::vector<float> l = noise(s.n, 5), r = noise(s.n, 6), outL(s.n), outR(s.n);
+        float* in[2] = {l.data(), r.data()};
+        float* out[2] = {outL.data(), outR.data()};
+        effect->processReplacing(effect, in, out, s.n);
+        EXPECT_EQ(object()->getWorkBufferSize(), s.sizeAfter) << "after a block of " << s.n;
+    }
+}
+
+TEST_F(BundleTest, AccumulatingEntryLeavesOutputsUnchanged)
+{
+    const int n = 64;
+    std::vector<float> l = noise(n, 7), r = noise(n, 8);
+    std::vector<float> outL = noise(n, 9), outR = noise(n, 10);
+    const std::vector<float> beforeL = outL, beforeR = outR;
+    float* in[2] = {l.data(), r.data()};
+    float* out[2] = {outL.data(), outR.data()};
+    ASSERT_NE(effect->process, nullptr);
+    effect->process(effect, in, out, n);
+    EXPECT_EQ(outL, beforeL);
+    EXPECT_EQ(outR, beforeR);
+}
+
+TEST_F(BundleTest, NullTextPointersAreRefused)
+{
+    const VstInt32 opcodes[] = {effSetProgramName, effGetProgramName, effGetParamLabel, effGetParamDisplay,
+                                effGetParamName, effEditGetRect, effGetProgramNameIndexed, effGetEffectName,
+                                effGetVendorString, effGetProductString, effCanDo};
+    for (VstInt32 op : opcodes)
+        EXPECT_EQ(dispatch(effect, op, 0, 0, nullptr), 0) << "opcode " << op;
+}
+
+TEST_F(BundleTest, SampleRateReachesTheObject)
+{
+    dispatch(effect, effSetSampleRate, 0, 0, nullptr, 96000.0f);
+    EXPECT_EQ(object()->getSampleRate(), 96000.0f);
+    dispatch(effect, effSetBlockSize, 0, 256);
+    EXPECT_EQ(object()->getBlockSize(), 256);
+}
+
+// Call orders that hosts in the wild use.
+TEST_F(BundleTest, SurvivesCallsBeforeOpenAndSuspendWithoutResume)
+{
+    char text[256] = {};
+    EXPECT_EQ(dispatch(effect, effGetEffectName, 0, 0, text), 1);
+    EXPECT_EQ(dispatch(effect, effMainsChanged, 0, 0), 0);  // suspend, never resumed
+    dispatch(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    const int n = 128;
+    std::vector<float> l = noise(n, 11), r = noise(n, 12), outL(n), outR(n);
+    float* in[2] = {l.data(), r.data()};
+    float* out[2] = {outL.data(), outR.data()};
+    effect->processReplacing(effect, in, out, n);  // processing without open or resume
+    for (float x : outL)
+        EXPECT_TRUE(std::isfinite(x));
+    EXPECT_EQ(dispatch(effect, effOpen), 0);
+    EXPECT_EQ(dispatch(effect, effMainsChanged, 0, 0), 0);
+    EXPECT_EQ(dispatch(effect, effMainsChanged, 0, 1), 0);
+    EXPECT_EQ(dispatch(effect, effMainsChanged, 0, 1), 0);
+    effect->processReplacing(effect, in, out, n);
+}
+
+TEST_F(BundleTest, SecondInstanceIsIndependentOfAnOpenFirst)
+{
+    // The fixture's instance stays open the whole time, as a scanning host leaves it.
+    AEffect* second = bundle.create();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, effect);
+    EXPECT_NE(second->object, effect->object);
+    dispatch(second, effSetBypass, 0, 1);
+    EXPECT_TRUE(object()->isChainEnabled());
+    dispatch(second, effClose);
+
+    const int n = 32;
+    std::vector<float> l = noise(n, 13), outL(n);
+    float* in[2] = {l.data(), nullptr};
+    float* out[2] = {outL.data(), nullptr};
+    effect->processReplacing(effect, in, out, n);
+    EXPECT_EQ(object()->getWorkBufferSize(), 1024);
+}
+
+TEST_F(BundleTest, ChangingBlockLengthsMatchOneLongBlockWhileBypassed)
+{
+    dispatch(effect, effSetBypass, 0, 1);
+    const int lengths[] = {1, 17, 1024, 0, 2000, 3, 512, 4096, 64};
+    int total = 0;
+    for (int len : lengths)
+        total += len;
+    const std::vector<float> inL = noise(total, 14), inR = noise(total, 15);
+    std::vector<float> outL(total), outR(total);
+    int at = 0;
+    for (int len : lengths) {
+        float* in[2] = {const_cast<float*>(inL.data()) + at, const_cast<float*>(inR.data()) + at};
+        float* out[2] = {outL.data() + at, outR.data() + at};
+        effect->processReplacing(effect, in, out, len);
+        at += len;
+    }
+    EXPECT_EQ(outL, monoSum(inL, &inR));
+    EXPECT_EQ(outR, monoSum(inL, &inR));
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include "LoadedBundle.h"
+
+#include "platform/vst/AEffEditor.h"
+#include "plugin/Effect.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An in-process host whose callback can call back into the plug-in.
+struct Host {
+    static AEffect* reentered;
+    static std::vector<std::string> displays;
+
+    static VstIntPtr callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float)
+    {
+        LoadedBundle::calls().push_back({opcode, index, 0, 0});
+        if (opcode == audioMasterVersion)
+            return 2400;
+        if (effect && opcode == audioMasterAutomate) {
+            reentered = effect;
+            char text[64] = {};
+            effect->dispatcher(effect, effGetParamDisplay, index, 0, text, 0);
+            displays.push_back(text);
+            effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0);
+            effect->dispatcher(effect, effSetBypass, 0, 1, nullptr, 0);
+            return 0;
+        }
+        return opcode == audioMasterBeginEdit ? 1 : 0;
+    }
+};
+AEffect* Host::reentered = nullptr;
+std::vector<std::string> Host::displays;
+
+class EffectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LoadedBundle::calls().clear();
+        Host::reentered = nullptr;
+        Host::displays.clear();
+        effect.reset(static_cast<Effect*>(createEffectInstance(Host::callback)));
+    }
+    std::unique_ptr<Effect> effect;
+};
+
+TEST_F(EffectTest, ConstructionAsksOnlyAboutMidiAndWantsNone)
+{
+    // Only the resume at the end of construction may have run; it must not ask for MIDI.
+    for (const HostCall& c : LoadedBundle::calls())
+        EXPECT_NE(c.opcode, audioMasterWantMidi);
+    EXPECT_EQ(effect->getAeffect()->object, static_cast<AudioEffect*>(effect.get()));
+}
+
+TEST_F(EffectTest, HostCallbackMayCallTheDispatcherBack)
+{
+    effect->setParameterAutomated(3, 0.25f);
+    EXPECT_EQ(Host::reentered, effect->getAeffect());
+    ASSERT_EQ(Host::displays.size(), 1u);
+    EXPECT_FALSE(effect->isChainEnabled());  // the bypass sent from inside the callback took hold
+    ASSERT_FALSE(LoadedBundle::calls().empty());
+    EXPECT_EQ(LoadedBundle::calls().back().opcode, audioMasterAutomate);
+    EXPECT_EQ(LoadedBundle::calls().back().index, 3);
+}
+
+TEST_F(EffectTest, EditAndIdleCallbacks)
+{
+    LoadedBundle::calls().clear();
+    EXPECT_TRUE(effect->beginEdit(7));   // the host answers 1
+    EXPECT_FALSE(effect->endEdit(7));    // the host answers 0
+    effect->masterIdle();
+    ASSERT_EQ(LoadedBundle::calls().size(), 3u);
+    const VstInt32 opcodes[] = {audioMasterBeginEdit, audioMasterEndEdit, audioMasterIdle};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(LoadedBundle::calls()[i].opcode, opcodes[i]);
+    EXPECT_EQ(LoadedBundle::calls()[0].index, 7);
+    EXPECT_EQ(LoadedBundle::calls()[1].index, 7);
+
+    Effect orphan(nullptr);  // no host: nothing to call, nothing answered
+    EXPECT_FALSE(orphan.beginEdit(0));
+    orphan.masterIdle();
+}
+
+TEST_F(EffectTest, Float2stringKeepsWithinTheGivenWidth)
+{
+    struct Case {
+        float value;
+        int maxLen;
+        const char* text;
+    };
+    const Case cases[] = {
+        {40.5f, 8, "40.50"},      {0.0f, 8, "0.00"},       {-15.0f, 8, "-15.00"},
+        {400.0f, 8, "400.00"},    {3999.99f, 8, "3999.99"}, {123456.0f, 8, "123456.0"},
+        {-25.0f, 3, "-25"},       {1.5f, 0, ""},
+    };
+    for (const Case& c : cases) {
+        char text[32];
+        std::memset(text, 'x', sizeof text);
+        effect->float2string(c.value, text, c.maxLen);
+        EXPECT_STREQ(text, c.text) << c.value << " in " << c.maxLen;
+    }
+}
+
+TEST_F(EffectTest, AccumulatingTwinAddsAndFollowsEveryLength)
+{
+    effect->setBypass(true);
+    struct Step {
+        int n;
+        int sizeAfter;
+    };
+    const Step steps[] = {{8, 8}, {2048, 2048}, {512, 512}, {512, 512}};
+    for (const Step& s : steps) {
+        std::vector<float> l(s.n, 0.25f), r(s.n, 0.5f), outL(s.n, 1.0f), outR(s.n, 2.0f);
+        float* in[2] = {l.data(), r.data()};
+        float* out[2] = {outL.data(), outR.data()};
+        effect->process(in, out, s.n);
+        EXPECT_EQ(effect->getWorkBufferSize(), s.sizeAfter);
+        EXPECT_EQ(outL, std::vector<float>(s.n, 1.75f));
+        EXPECT_EQ(outR, std::vector<float>(s.n, 2.75f));
+    }
+    std::vector<float> l(4, 1.0f), outL(4, 1.0f);
+    float* in[2] = {l.data(), nullptr};
+    float* out[2] = {outL.data(), nullptr};
+    effect->process(in, out, 4);
+    EXPECT_EQ(outL, std::vector<float>(4, 2.0f));
+}
+
+class CountingEditor : public AEffEditor {
+public:
+    CountingEditor(AudioEffect* effect, int* destroyed) : AEffEditor(effect), destroyed(destroyed) {}
+    ~CountingEditor() override { ++*destroyed; }
+    bool getRect(ERect** r) override
+    {
+        *r = &rect;
+        return true;
+    }
+    bool open(void* ptr) override
+    {
+        AEffEditor::open(ptr);
+        return true;
+    }
+    ERect rect{0, 0, 182, 517};
+    int* destroyed;
+};
+
+TEST(EffectEditor, RegisteringAnEditorRaisesTheFlagAndHandsOverOwnership)
+{
+    int destroyed = 0;
+    {
+        Effect effect(Host::callback);
+        AEffect* e = effect.getAeffect();
+        EXPECT_EQ(effect.getEditor(), nullptr);
+        EXPECT_EQ(e->flags, effFlagsCanMono | effFlagsCanReplacing);
+        EXPECT_EQ(e->dispatcher(e, effEditOpen, 0, 0, nullptr, 0), 0);
+
+        auto* editor = new CountingEditor(&effect, &destroyed);
+        EXPECT_EQ(effect.getEditor(), editor);
+        EXPECT_EQ(e->flags, effFlagsHasEditor | effFlagsCanMono | effFlagsCanReplacing);
+
+        ERect* rect = nullptr;
+        EXPECT_EQ(e->dispatcher(e, effEditGetRect, 0, 0, &rect, 0), 1);
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(rect->right, 517);
+        int window = 0;
+        EXPECT_EQ(e->dispatcher(e, effEditOpen, 0, 0, &window, 0), 1);
+        EXPECT_TRUE(editor->isOpen());
+        e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0);
+        e->dispatcher(e, effEditClose, 0, 0, nullptr, 0);
+        EXPECT_FALSE(editor->isOpen());
+    }
+    EXPECT_EQ(destroyed, 1);
+}
+
+}  // namespace
