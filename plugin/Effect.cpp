@@ -1,5 +1,8 @@
 #include "plugin/Effect.h"
 
+#include "plugin/FactoryPrograms.h"
+#include "plugin/ParameterTable.h"
+
 #include <cstring>
 #include <new>
 
@@ -46,8 +49,13 @@ Effect::Effect(audioMasterCallback audioMaster)
     setUniqueID(fourCharCode('K', 'R', 'V', 'Q'));
     vendorVersion = 1000;
 
-    // Parameter records (value 0, label "amount", names) and the factory
-    // programs are filled in here.
+    for (VstInt32 i = 0; i < kNumParams; ++i) {
+        params[i].setValue(0.0f);
+        params[i].setLabel(parameterLabel(i));
+    }
+    for (VstInt32 i = 0; i < kNumParams; ++i)
+        params[i].setName(parameterName(i));
+    loadFactoryPrograms(programs);
 
 #if LOWTIDE_HAS_CHAIN
     amp.SetFs(static_cast<double>(sampleRate));
@@ -64,9 +72,9 @@ Effect::Effect(audioMasterCallback audioMaster)
     // The editor is created here; its base constructor registers it through
     // setEditor, which raises the has-editor flag.
 
-    // Program 0 reaches the chain here: curProgram = 0, then setParameter(i,
-    // value i of program 0) for every parameter in index order.
     curProgram = 0;
+    for (VstInt32 i = 0; i < kNumParams; ++i)
+        setParameter(i, programs[0].getValue(i));
 
     AudioEffectX::resume();
 }
@@ -87,6 +95,108 @@ void Effect::setSampleRate(float rate)
     amp.SetFs(static_cast<double>(rate));
 #endif
     sampleRate = rate;
+}
+
+void Effect::setParameter(VstInt32 index, float value)
+{
+    if (isHostParameter(index)) {
+        programs[curProgram].setValue(index, value);
+        params[index].setValue(value);
+#if LOWTIDE_HAS_CHAIN
+        amp.SetParameter(index, toChainValue(index, value));
+#endif
+    }
+    // An editor, once there is one, is told last: it re-reads the value
+    // through getParameter.
+}
+
+float Effect::getParameter(VstInt32 index)
+{
+    if (isHostParameter(index))
+        return params[index].getValue();
+#if LOWTIDE_HAS_CHAIN
+    if (index == LWT::kClipLedParam)
+        return static_cast<float>(amp.GetParameter(LWT::kClipLedParam));
+#endif
+    return 0.0f;
+}
+
+double Effect::chainSetting(VstInt32 index)
+{
+#if LOWTIDE_HAS_CHAIN
+    return amp.GetParameter(index);
+#else
+    // Without the chain: what it would have stored for an accepted value.
+    if (index == kChainMasterEnable)
+        return 1.0;
+    return isHostParameter(index) ? toChainValue(index, params[index].getValue()) : 0.0;
+#endif
+}
+
+VstInt32 Effect::getProgram()
+{
+    return curProgram;
+}
+
+void Effect::setProgram(VstInt32 program)
+{
+    if (program < 0 || program >= kNumPrograms)
+        return;
+    curProgram = program;
+    // Writes each value back into the same program on its way to the chain.
+    for (VstInt32 i = 0; i < kNumParams; ++i)
+        setParameter(i, programs[program].getValue(i));
+}
+
+void Effect::setProgramName(char* name)
+{
+    programs[curProgram].setName(name);
+}
+
+void Effect::getProgramName(char* name)
+{
+    programs[curProgram].getName(name);
+}
+
+void Effect::getParameterLabel(VstInt32 index, char* label)
+{
+    if (isHostParameter(index))
+        params[index].getLabel(label);
+}
+
+void Effect::getParameterDisplay(VstInt32 index, char* text)
+{
+    const ParameterDisplay display = parameterDisplay(index, chainSetting(index));
+    if (display.word)
+        fillField(text, kVstMaxParamStrLen + 1, display.word);
+    else
+        float2string(display.number, text, kVstMaxParamStrLen);
+}
+
+void Effect::getParameterName(VstInt32 index, char* text)
+{
+    if (isHostParameter(index))
+        params[index].getName(text);
+}
+
+bool Effect::string2parameter(VstInt32 index, char* text)
+{
+    float value = 0.0f;
+    if (!parseParameterText(index, text, value))
+        return false;
+    // Stored only: the chain, the display and the editor follow at the next
+    // setParameter of this index or the next program change.
+    params[index].setValue(value);
+    programs[curProgram].setValue(index, value);
+    return true;
+}
+
+bool Effect::getProgramNameIndexed(VstInt32, VstInt32 index, char* text)
+{
+    if (index < 0 || index >= kNumPrograms)
+        return false;
+    programs[index].getName(text);
+    return true;
 }
 
 bool Effect::setBypass(bool onOff)

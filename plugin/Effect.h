@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/vst/AudioEffectX.h"
+#include "plugin/EffectProgram.h"
+#include "plugin/Parameter.h"
 
 // The amp chain joins the audio path as soon as its header is in the tree;
 // until then the path carries the mono mix through unchanged.
@@ -29,6 +31,17 @@ public:
     void setSampleRate(float rate) override;
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
 
+    void setParameter(VstInt32 index, float value) override;
+    float getParameter(VstInt32 index) override;
+    VstInt32 getProgram() override;
+    void setProgram(VstInt32 program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(VstInt32 index, char* label) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void getParameterName(VstInt32 index, char* text) override;
+    bool string2parameter(VstInt32 index, char* text) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
     bool setBypass(bool onOff) override;
     bool getEffectName(char* text) override;
     bool getVendorString(char* text) override;
@@ -49,12 +62,15 @@ private:
     // when the buffer could not be made long enough.
     bool mixToMono(float** inputs, VstInt32 sampleFrames, bool growOnly);
     void runChain(VstInt32 sampleFrames);
+    // The chain's stored setting of an index, as its display text shows it.
+    double chainSetting(VstInt32 index);
 
     char vendor[kVstMaxVendorStrLen];
     char product[kVstMaxProductStrLen];
     char effectName[kVstMaxEffectNameLen];
     VstInt32 vendorVersion;
-    // The parameter and program records go here.
+    Parameter params[kNumParams];
+    EffectProgram programs[kNumPrograms];
     double* workBuffer;
     VstInt32 workBufferSize;
 #if LOWTIDE_HAS_CHAIN

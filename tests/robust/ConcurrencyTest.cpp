@@ -2,6 +2,8 @@
 // the audio thread processes, as hosts do with automation and program lists.
 #include "tests/robust/HostedEffect.h"
 
+#include "plugin/FactoryPrograms.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -65,11 +67,14 @@ TEST(Concurrency, HostThreadChangesWhileAudioRunsThenSettlesLikeAFreshInstance)
     ASSERT_GT(blocks.load(), 0);
 
     // The last settings must be what the audio thread uses from now on: after
-    // the fades, a long silence and a program both instances take, the busy
-    // instance sounds like a fresh one.
+    // the fades, a long silence and the same settings on both, the busy
+    // instance sounds like a fresh one. The busy instance's programs hold the
+    // edits made while they were current, so the settings are sent one by one.
     HostedEffect fresh(kBlock);
     for (HostedEffect* h : {&busy, &fresh}) {
         h->fx->setProgram(3);
+        for (int i = 0; i < 20; ++i)
+            h->fx->setParameter(i, static_cast<float>(kFactoryPrograms[3].values[i]));
         std::fill(h->in.begin(), h->in.end(), 0.0f);
         for (int b = 0; b < 2000; ++b)
             h->run(kBlock);
