@@ -318,6 +318,9 @@ public:
             error = "cannot write '" + out + "': " + sf_strerror(nullptr);
             return false;
         }
+        // An amp's output may go beyond full scale; integer formats clip it
+        // rather than fail the write.
+        sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
         return true;
     }
     bool write(const float* frames, sf_count_t count)

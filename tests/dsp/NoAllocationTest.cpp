@@ -1,10 +1,12 @@
 #include "dsp/Filter.h"
 #include "dsp/GraphicEQ7.h"
+#include "dsp/LWT.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -53,6 +55,15 @@ TEST(NoAllocation, FilterAndEqualiserProcessWithoutAllocatingForKnownBlockLength
     EXPECT_EQ(allocationsWhileProcessing(f), 0);
     GraphicEQ7 eq;
     EXPECT_EQ(allocationsWhileProcessing(eq), 0);
+}
+
+TEST(NoAllocation, ChainProcessesWithoutAllocatingForKnownBlockLengthsAndSmallerFactors)
+{
+    auto chain = std::make_unique<LWT>();
+    EXPECT_EQ(allocationsWhileProcessing(*chain), 0);
+    // And with another oversampling factor.
+    chain->SetFs(96000);
+    EXPECT_EQ(allocationsWhileProcessing(*chain), 0);
 }
 
 } // namespace

@@ -1,0 +1,637 @@
+#include "dsp/LWT.h"
+
+#include "dsp/ParameterMapping.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+// Symmetric; its taps sum to 1, and every L-th tap (L = 4 or 2) sums to 1 / L,
+// so the up-sampler's gain of L keeps the level of a steady signal.
+const double LWT::us_filter[LWT::kTaps] = {
+    -7.152272101153e-07, -3.235138521791e-06, -1.062856200654e-05, -2.592168886885e-05,
+    -4.890263352696e-05, -7.282810337232e-05, -8.098592885315e-05, -4.534775617938e-05,
+    6.980266163204e-05, 0.0002969076189452, 0.0006465370192265, 0.001084260778296,
+    0.001510030847876, 0.001750145452996, 0.001572357436754, 0.0007313414191055,
+    -0.0009557397016156, -0.003514257183389, -0.006719133909772, -0.01003264902487,
+    -0.01260234954421, -0.01333991159347, -0.01108463786045, -0.004832693616861,
+    0.006009132818093, 0.02140167782076, 0.04054274867932, 0.06187364863247,
+    0.08324182929542, 0.102203145126, 0.1164121907352, 0.1240241811311,
+    0.1240241811311, 0.1164121907352, 0.102203145126, 0.08324182929542,
+    0.06187364863247, 0.04054274867932, 0.02140167782076, 0.006009132818093,
+    -0.004832693616861, -0.01108463786045, -0.01333991159347, -0.01260234954421,
+    -0.01003264902487, -0.006719133909772, -0.003514257183389, -0.0009557397016156,
+    0.0007313414191055, 0.001572357436754, 0.001750145452996, 0.001510030847876,
+    0.001084260778296, 0.0006465370192265, 0.0002969076189452, 6.980266163204e-05,
+    -4.534775617938e-05, -8.098592885315e-05, -7.282810337232e-05, -4.890263352696e-05,
+    -2.592168886885e-05, -1.062856200654e-05, -3.235138521791e-06, -7.152272101153e-07,
+};
+
+namespace {
+
+constexpr int kTaps = LWT::kTaps;
+
+// Two doubles side by side, for sums that run in parallel lanes. Each lane
+// does exactly the scalar operations of its own sum, in the same order.
+typedef double Pair __attribute__((vector_size(16)));
+
+// Samples [begin, end) of the up-sampler's input, base[i] being sample i and
+// base[i - m] the one m samples earlier (m up to 64 / L - 1). Each phase k
+// takes every L-th tap from k on, newest sample first, so the zeros of zero
+// stuffing are never multiplied. The phases of one sample use neighbouring
+// taps and run in the lanes (L = 4, 2); with one phase, neighbouring samples
+// do. Several samples are in flight at once.
+template <int L>
+void upSampleRun(const double* base, int begin, int end, double gain, double* out)
+{
+    constexpr int perPhase = kTaps / L;
+    constexpr int J = 4;
+    const double* h = LWT::us_filter;
+    int i = begin;
+    if constexpr (L >= 2) {
+        constexpr int P = L / 2;
+        const Pair g = {gain, gain};
+        for (; i + J <= end; i += J) {
+            const double* p = base + i;
+            Pair acc[J][P] = {};
+            for (int m = 0; m < perPhase; ++m) {
+                Pair hm[P];
+                std::memcpy(hm, h + m * L, sizeof hm);
+                for (int j = 0; j < J; ++j) {
+                    const Pair x = {p[j - m], p[j - m]};
+                    for (int k = 0; k < P; ++k)
+                        acc[j][k] += x * hm[k];
+                }
+            }
+            for (int j = 0; j < J; ++j) {
+                for (int k = 0; k < P; ++k) {
+                    const Pair o = acc[j][k] * g;
+                    std::memcpy(out + (i + j) * L + 2 * k, &o, sizeof o);
+                }
+            }
+        }
+    } else {
+        for (; i + 2 * J <= end; i += 2 * J) {
+            const double* p = base + i;
+            Pair acc[J] = {};
+            for (int m = 0; m < perPhase; ++m) {
+                const Pair c = {h[m], h[m]};
+                for (int j = 0; j < J; ++j) {
+                    Pair x;
+                    std::memcpy(&x, p + 2 * j - m, sizeof x);
+                    acc[j] += x * c;
+                }
+            }
+            for (int j = 0; j < J; ++j) {
+                out[i + 2 * j] = acc[j][0] * gain;
+                out[i + 2 * j + 1] = acc[j][1] * gain;
+            }
+        }
+    }
+    for (; i < end; ++i) {
+        const double* p = base + i;
+        double acc[L] = {};
+        for (int m = 0; m < perPhase; ++m)
+            for (int k = 0; k < L; ++k)
+                acc[k] += p[-m] * h[m * L + k];
+        for (int k = 0; k < L; ++k)
+            out[i * L + k] = acc[k] * gain;
+    }
+}
+
+// Outputs [begin, end) of the decimator: output i is the FIR at the last of
+// its L oversampled samples, base[i * L + L - 1], summed newest first (valid
+// from base[-64]); the other L - 1 outputs are never computed. Four outputs
+// are summed side by side to keep several additions in flight; each sum keeps
+// its own order.
+template <int L>
+void decimateRun(const double* base, int begin, int end, double* y)
+{
+    const double* h = LWT::us_filter;
+    int i = begin;
+    for (; i + 4 <= end; i += 4) {
+        const double* q = base + i * L + (L - 1);
+        double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+        for (int m = 0; m < kTaps; ++m) {
+            const double c = h[m];
+            a0 += q[-m] * c;
+            a1 += q[L - m] * c;
+            a2 += q[2 * L - m] * c;
+            a3 += q[3 * L - m] * c;
+        }
+        y[i] = a0;
+        y[i + 1] = a1;
+        y[i + 2] = a2;
+        y[i + 3] = a3;
+    }
+    for (; i < end; ++i) {
+        const double* q = base + i * L + (L - 1);
+        double a = 0.0;
+        for (int m = 0; m < kTaps; ++m)
+            a += q[-m] * h[m];
+        y[i] = a;
+    }
+}
+
+// Runs a filter over a stream whose last 64 samples before this block are in
+// hist (oldest first), then moves hist on to the block's last 64 samples.
+// Windows that reach back into hist read from a small copy of hist followed
+// by the block's first samples; all others read the block directly.
+// run(base, begin, end) handles the outputs [begin, end); straddle is the
+// number of outputs whose windows may reach before the block.
+template <class Run>
+void runWithHistory(double* hist, const double* block, int length, int outputs, int straddle, Run&& run)
+{
+    double line[2 * kTaps];
+    const int head = length < kTaps ? length : kTaps;
+    std::memcpy(line, hist, sizeof(double) * kTaps);
+    std::memcpy(line + kTaps, block, sizeof(double) * head);
+
+    const int first = outputs < straddle ? outputs : straddle;
+    run(line + kTaps, 0, first);
+    run(block, first, outputs);
+
+    if (length >= kTaps)
+        std::memcpy(hist, block + (length - kTaps), sizeof(double) * kTaps);
+    else
+        std::memcpy(hist, line + length, sizeof(double) * kTaps);
+}
+
+// A switch turns on from 0.5; only a change of state counts.
+bool switchChanged(bool& stored, double value)
+{
+    const bool on = value >= 0.5;
+    if (on == stored)
+        return false;
+    stored = on;
+    return true;
+}
+
+bool numberChanged(double& stored, double value)
+{
+    if (value == stored)
+        return false;
+    stored = value;
+    return true;
+}
+
+} // namespace
+
+LWT::LWT()
+    : params(), fs(0.0), upBuf(nullptr), upHist(), downHist(), factor(4), upBufLength(0), upBufCapacity(0),
+      factorGain(4.0), clipLed(false), clipTimer(0.1), invFs(1.0 / 44100.0)
+{
+    master.SetState(1.0);
+
+    noise.SetParameter(0, 1);
+    noise.SetParameter(3, -120);
+
+    gainControl.SetParameter(0, 0);
+    gainControl.SetParameter(1, 0.5);
+
+    preamp.SetParameter(0, 1);
+    preamp.SetParameter(1, 50);
+    preamp.SetParameter(2, 1);
+    preamp.SetParameter(3, 0.7);
+    preamp.SetParameter(4, 0.37);
+    preamp.SetParameter(5, 0);
+    preamp.SetParameter(6, 1);
+    preamp.SetParameter(7, -11);
+    preamp.SetParameter(8, 1000);
+
+    bassFilter.SetParameter(0, 1);
+    bassFilter.SetParameter(1, 11);
+    bassFilter.SetParameter(2, 90);
+    bassFilter.SetParameter(3, 0.7071);
+    bassFilter.SetParameter(4, 0);
+
+    midsFilter.SetParameter(0, 1);
+    midsFilter.SetParameter(1, 10);
+    midsFilter.SetParameter(2, 350);
+    midsFilter.SetParameter(3, 1.414);
+    midsFilter.SetParameter(4, 0);
+
+    trebleFilter.SetParameter(0, 1);
+    trebleFilter.SetParameter(1, 12);
+    trebleFilter.SetParameter(2, 1000);
+    trebleFilter.SetParameter(3, 0.7071);
+    trebleFilter.SetParameter(4, 0);
+
+    power.SetParameter(0, 1);
+    power.SetParameter(1, 1);
+    power.SetParameter(2, 1);
+    power.SetParameter(3, 0.95);
+    power.SetParameter(4, 0);
+    power.SetParameter(5, 0);
+    power.SetParameter(6, 0);
+    power.SetParameter(7, -6);
+    power.SetParameter(8, 650);
+
+    eq.SetParameter(0, 1);
+    eq.SetParameter(1, 2);
+    for (int i = 2; i <= 8; ++i)
+        eq.SetParameter(i, 0);
+    eq.SetParameter(9, 1000);
+    eq.SetParameter(10, 1);
+    eq.SetParameter(11, 0);
+    eq.SetParameter(12, 0);
+
+    Filter* bright[2] = {&brightFilter1, &brightFilter2};
+    for (Filter* f : bright) {
+        f->SetParameter(0, 1);
+        f->SetParameter(1, 6);
+        f->SetParameter(2, 1000);
+        f->SetParameter(3, 0.7071);
+        f->SetParameter(4, 0);
+    }
+
+    deepFilter.SetParameter(0, 1);
+    deepFilter.SetParameter(1, 2);
+    deepFilter.SetParameter(2, 100);
+    deepFilter.SetParameter(3, 1);
+    deepFilter.SetParameter(4, 0);
+
+    cabinet.SetParameter(1, 0);
+    cabinet.SetParameter(0, 1);
+
+    // From rate 0 so that 44100 counts as a change.
+    fs = 0.0;
+    SetFs(44100.0);
+
+    // Unset marks that differ from every initial value, so that each one
+    // below reaches its block.
+    params.masterEnable = false;
+    params.gain = -1.0;
+    params.boost = false;
+    params.bass = -1.0;
+    params.mids = -1.0;
+    params.midFreq = -1.0;
+    params.treble = -1.0;
+    params.bright = false;
+    params.deep = false;
+    params.drive = -1.0;
+    params.limiter = -1.0;
+    params.eqEnable = false;
+    for (double& b : params.eqBand)
+        b = -1.0;
+    params.eqOutput = -1.0;
+    params.cabinetSelect = -1;
+
+    LWTParameters initial;
+    initial.masterEnable = true;
+    initial.gain = 0.1;
+    initial.boost = true;
+    initial.bass = 0.0;
+    initial.mids = 0.0;
+    initial.midFreq = 500.0;
+    initial.treble = 0.0;
+    initial.bright = true;
+    initial.deep = true;
+    initial.drive = 0.5;
+    initial.limiter = 0.5;
+    initial.eqEnable = true;
+    for (double& b : initial.eqBand)
+        b = 0.0;
+    initial.eqOutput = 0.0;
+    initial.cabinetSelect = 0;
+    SetParameters(initial);
+
+    // The buffer for a block of one sample.
+    factor = 4;
+    factorGain = 4.0;
+    upBuf = new double[4]();
+    upBufLength = 4;
+    upBufCapacity = 4;
+    for (int i = 0; i < kTaps; ++i) {
+        upHist[i] = 0.0;
+        downHist[i] = 0.0;
+    }
+    clipLed = false;
+    clipTimer = 0.1;
+}
+
+LWT::~LWT()
+{
+    delete[] upBuf;
+    upBuf = nullptr;
+}
+
+void LWT::SetParameter(int index, double value)
+{
+    // Every setting, not only the range-tested ones, ignores values that are
+    // not finite: a host sending one must not turn the output into NaN.
+    if (!std::isfinite(value))
+        return;
+
+    switch (index) {
+    case 0:
+        if (!(value >= 0.0 && value <= 1.0) || !numberChanged(params.gain, value))
+            return;
+        gainControl.SetParameter(1, range(value, 0.02, 1.0));
+        return;
+    case 1:
+        if (switchChanged(params.boost, value))
+            preamp.SetParameter(9, params.boost ? 40.0 : 20.0);
+        return;
+    case 2:
+        if (numberChanged(params.bass, value))
+            bassFilter.SetParameter(4, value);
+        return;
+    case 3:
+        if (numberChanged(params.mids, value))
+            midsFilter.SetParameter(4, value);
+        return;
+    case 4:
+        if (value > 0.0 && numberChanged(params.midFreq, value))
+            midsFilter.SetParameter(2, value);
+        return;
+    case 5:
+        if (numberChanged(params.treble, value))
+            trebleFilter.SetParameter(4, value);
+        return;
+    case 6:
+        if (switchChanged(params.bright, value)) {
+            const double corner = params.bright ? 6000.0 : 2500.0;
+            brightFilter1.SetParameter(2, corner);
+            brightFilter2.SetParameter(2, corner);
+        }
+        return;
+    case 7:
+        if (switchChanged(params.deep, value))
+            deepFilter.SetParameter(2, params.deep ? 15.0 : 150.0);
+        return;
+    case 8:
+        if (numberChanged(params.drive, value))
+            power.SetParameter(9, value);
+        return;
+    case 9:
+        if (value >= 0.0 && value <= 1.0 && numberChanged(params.limiter, value))
+            power.SetParameter(3, value);
+        return;
+    case 10:
+        if (switchChanged(params.eqEnable, value))
+            eq.SetParameter(0, params.eqEnable ? 1.0 : 0.0);
+        return;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+        if (numberChanged(params.eqBand[index - 11], value))
+            eq.SetParameter(index - 9, value);
+        return;
+    case 18:
+        if (numberChanged(params.eqOutput, value))
+            eq.SetParameter(12, value);
+        return;
+    case 19: {
+        // Range-tested before the conversion, which a huge value would overflow.
+        const double rounded = std::floor(value + 0.5);
+        if (rounded < 0.0 || rounded > 2.0)
+            return;
+        const int c = static_cast<int>(rounded);
+        if (c == params.cabinetSelect)
+            return;
+        params.cabinetSelect = c;
+        if (c == 2) {
+            cabinet.SetParameter(0, 0.0);
+        } else {
+            cabinet.SetParameter(1, c);
+            cabinet.SetParameter(0, 1.0);
+        }
+        return;
+    }
+    case kMasterEnableParam:
+        if (switchChanged(params.masterEnable, value))
+            master.SetState(params.masterEnable ? 1.0 : 0.0);
+        return;
+    default:
+        return;
+    }
+}
+
+double LWT::GetParameter(int index) const
+{
+    switch (index) {
+    case 0: return params.gain;
+    case 1: return params.boost ? 1.0 : 0.0;
+    case 2: return params.bass;
+    case 3: return params.mids;
+    case 4: return params.midFreq;
+    case 5: return params.treble;
+    case 6: return params.bright ? 1.0 : 0.0;
+    case 7: return params.deep ? 1.0 : 0.0;
+    case 8: return params.drive;
+    case 9: return params.limiter;
+    case 10: return params.eqEnable ? 1.0 : 0.0;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17: return params.eqBand[index - 11];
+    case 18: return params.eqOutput;
+    case 19: return static_cast<double>(params.cabinetSelect);
+    case kMasterEnableParam: return params.masterEnable ? 1.0 : 0.0;
+    case kClipLedParam: return clipLed ? 1.0 : 0.0;
+    default: return 0.0;
+    }
+}
+
+void LWT::SetParameters(const LWTParameters& p)
+{
+    SetParameter(kMasterEnableParam, p.masterEnable ? 1.0 : 0.0);
+    SetParameter(0, p.gain);
+    SetParameter(1, p.boost ? 1.0 : 0.0);
+    SetParameter(2, p.bass);
+    SetParameter(3, p.mids);
+    SetParameter(4, p.midFreq);
+    SetParameter(5, p.treble);
+    SetParameter(6, p.bright ? 1.0 : 0.0);
+    SetParameter(7, p.deep ? 1.0 : 0.0);
+    SetParameter(8, p.drive);
+    SetParameter(9, p.limiter);
+    SetParameter(10, p.eqEnable ? 1.0 : 0.0);
+    for (int i = 0; i < 7; ++i)
+        SetParameter(11 + i, p.eqBand[i]);
+    SetParameter(18, p.eqOutput);
+    SetParameter(19, static_cast<double>(p.cabinetSelect));
+}
+
+void LWT::SetFs(double rate)
+{
+    // An infinite rate would leave every block without a usable rate.
+    if (!(rate > 0.0) || !std::isfinite(rate) || rate == fs)
+        return;
+    fs = rate;
+    invFs = 1.0 / rate;
+
+    // The preamp is told the nominal oversampled rate of the class, whatever
+    // the true one.
+    double preampRate;
+    if (rate < 46050.0) {
+        factor = 4;
+        preampRate = 176400.0;
+    } else if (rate < 68100.0) {
+        factor = 4;
+        preampRate = 192000.0;
+    } else if (rate < 92100.0) {
+        factor = 2;
+        preampRate = 176400.0;
+    } else if (rate < 136200.0) {
+        factor = 2;
+        preampRate = 192000.0;
+    } else if (rate < 184200.0) {
+        factor = 1;
+        preampRate = 176400.0;
+    } else {
+        factor = 1;
+        preampRate = 192000.0;
+    }
+    factorGain = factor;
+
+    master.SetFs(fs);
+    gainControl.SetFs(fs);
+    preamp.SetFs(preampRate);
+    bassFilter.SetFs(fs);
+    midsFilter.SetFs(fs);
+    trebleFilter.SetFs(fs);
+    power.SetFs(fs);
+    eq.SetFs(fs);
+    cabinet.SetFs(fs);
+    deepFilter.SetFs(fs);
+    brightFilter1.SetFs(fs);
+    brightFilter2.SetFs(fs);
+}
+
+bool LWT::ResizeUpBuf(int n)
+{
+    if (n > upBufCapacity) {
+        double* grown = new (std::nothrow) double[n];
+        if (!grown)
+            return false;
+        delete[] upBuf;
+        upBuf = grown;
+        upBufCapacity = n;
+    }
+    upBufLength = n;
+    return true;
+}
+
+void LWT::UpSample(const double* x, int count, double* out)
+{
+    if (count <= 0)
+        return;
+    const double gain = factorGain;
+    // Sample i reaches 64 / L - 1 samples back, so from sample 64 on every
+    // window lies inside the block.
+    switch (factor) {
+    case 4:
+        runWithHistory(upHist, x, count, count, kTaps, [&](const double* base, int b, int e) {
+            upSampleRun<4>(base, b, e, gain, out);
+        });
+        break;
+    case 2:
+        runWithHistory(upHist, x, count, count, kTaps, [&](const double* base, int b, int e) {
+            upSampleRun<2>(base, b, e, gain, out);
+        });
+        break;
+    default:
+        runWithHistory(upHist, x, count, count, kTaps, [&](const double* base, int b, int e) {
+            upSampleRun<1>(base, b, e, gain, out);
+        });
+        break;
+    }
+}
+
+void LWT::Decimate(const double* z, int count, double* y)
+{
+    if (count <= 0)
+        return;
+    // Output i reads z[i * L + L - 64] to z[i * L + L - 1]: inside the block
+    // from output 64 / L on.
+    const int length = count * factor;
+    switch (factor) {
+    case 4:
+        runWithHistory(downHist, z, length, count, kTaps / 4, [&](const double* base, int b, int e) {
+            decimateRun<4>(base, b, e, y);
+        });
+        break;
+    case 2:
+        runWithHistory(downHist, z, length, count, kTaps / 2, [&](const double* base, int b, int e) {
+            decimateRun<2>(base, b, e, y);
+        });
+        break;
+    default:
+        runWithHistory(downHist, z, length, count, kTaps, [&](const double* base, int b, int e) {
+            decimateRun<1>(base, b, e, y);
+        });
+        break;
+    }
+}
+
+void LWT::DetectClip(const double* y, int count)
+{
+    // Only the last sample at or beyond the threshold matters: it lights the
+    // indicator and restarts the hold, whatever came before it. A NaN fails
+    // both comparisons and counts as quiet.
+    int last = count - 1;
+    while (last >= 0 && !(y[last] >= 0.75 || y[last] <= -0.75))
+        --last;
+    if (last >= 0) {
+        clipLed = true;
+        clipTimer = 0.0;
+    }
+    if (!clipLed)
+        return;
+    for (int i = last + 1; i < count; ++i) {
+        clipTimer += invFs;
+        if (clipTimer > 0.1) {
+            clipLed = false;
+            return;
+        }
+    }
+}
+
+void LWT::process(double* buffer, int count)
+{
+    const int n = count * factor;
+    if (n != upBufLength && !ResizeUpBuf(n)) {
+        // No room for the preamp's oversampled block: silence rather than a
+        // sudden jump to the unamplified input.
+        for (int i = 0; i < count; ++i)
+            buffer[i] = 0.0;
+        return;
+    }
+
+    if (!master.active) {
+        clipLed = false;
+        return;
+    }
+    master.senddry(buffer, count);
+
+    noise.process(buffer, count);
+    gainControl.process(buffer, count);
+
+    UpSample(buffer, count, upBuf);
+    preamp.process(upBuf, n);
+    Decimate(upBuf, count, buffer);
+
+    // Neighbouring filters run side by side when steady, sample for sample
+    // as one after the other.
+    Filter* const toneStack[3] = {&bassFilter, &midsFilter, &trebleFilter};
+    Filter::ProcessChain(toneStack, buffer, count);
+    power.process(buffer, count);
+
+    DetectClip(buffer, count);
+
+    eq.process(buffer, count);
+    cabinet.process(buffer, count);
+    Filter* const voicing[3] = {&deepFilter, &brightFilter1, &brightFilter2};
+    Filter::ProcessChain(voicing, buffer, count);
+
+    master.process(buffer, count);
+}
