@@ -57,10 +57,8 @@ Effect::Effect(audioMasterCallback audioMaster)
         params[i].setName(parameterName(i));
     loadFactoryPrograms(programs);
 
-#if LOWTIDE_HAS_CHAIN
     amp.SetFs(static_cast<double>(sampleRate));
     amp.SetParameter(kChainMasterEnable, 1.0);
-#endif
 
     chainEnabled = true;
 
@@ -81,7 +79,7 @@ Effect::Effect(audioMasterCallback audioMaster)
 
 Effect::~Effect()
 {
-    delete[] workBuffer;
+    workBuffer.reset();
 }
 
 void Effect::resume()
@@ -91,9 +89,7 @@ void Effect::resume()
 
 void Effect::setSampleRate(float rate)
 {
-#if LOWTIDE_HAS_CHAIN
     amp.SetFs(static_cast<double>(rate));
-#endif
     sampleRate = rate;
 }
 
@@ -102,9 +98,7 @@ void Effect::setParameter(VstInt32 index, float value)
     if (isHostParameter(index)) {
         programs[curProgram].setValue(index, value);
         params[index].setValue(value);
-#if LOWTIDE_HAS_CHAIN
         amp.SetParameter(index, toChainValue(index, value));
-#endif
     }
     // An editor, once there is one, is told last: it re-reads the value
     // through getParameter.
@@ -114,23 +108,14 @@ float Effect::getParameter(VstInt32 index)
 {
     if (isHostParameter(index))
         return params[index].getValue();
-#if LOWTIDE_HAS_CHAIN
     if (index == LWT::kClipLedParam)
         return static_cast<float>(amp.GetParameter(LWT::kClipLedParam));
-#endif
     return 0.0f;
 }
 
 double Effect::chainSetting(VstInt32 index)
 {
-#if LOWTIDE_HAS_CHAIN
     return amp.GetParameter(index);
-#else
-    // Without the chain: what it would have stored for an accepted value.
-    if (index == kChainMasterEnable)
-        return 1.0;
-    return isHostParameter(index) ? toChainValue(index, params[index].getValue()) : 0.0;
-#endif
 }
 
 VstInt32 Effect::getProgram()
@@ -252,8 +237,7 @@ bool Effect::mixToMono(float** inputs, VstInt32 n, bool growOnly)
         double* grown = new (std::nothrow) double[n > 0 ? n : 1];
         if (!grown)
             return false;
-        delete[] workBuffer;
-        workBuffer = grown;
+        workBuffer.reset(grown);
         workBufferSize = n;
     }
 
@@ -275,11 +259,7 @@ void Effect::runChain(VstInt32 n)
 {
     if (!chainEnabled)
         return;
-#if LOWTIDE_HAS_CHAIN
-    amp.process(workBuffer, n);
-#else
-    (void)n;
-#endif
+    amp.process(workBuffer.get(), n);
 }
 
 void Effect::processReplacing(float** inputs, float** outputs, VstInt32 n)

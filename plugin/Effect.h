@@ -4,14 +4,9 @@
 #include "plugin/EffectProgram.h"
 #include "plugin/Parameter.h"
 
-// The amp chain joins the audio path as soon as its header is in the tree;
-// until then the path carries the mono mix through unchanged.
-#if __has_include("dsp/LWT.h")
 #include "dsp/LWT.h"
-#define LOWTIDE_HAS_CHAIN 1
-#else
-#define LOWTIDE_HAS_CHAIN 0
-#endif
+
+#include <memory>
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster);
 
@@ -71,10 +66,9 @@ private:
     VstInt32 vendorVersion;
     Parameter params[kNumParams];
     EffectProgram programs[kNumPrograms];
-    double* workBuffer;
+    // Owned, so that a failure later in construction cannot leak it.
+    std::unique_ptr<double[]> workBuffer;
     VstInt32 workBufferSize;
-#if LOWTIDE_HAS_CHAIN
     LWT amp;
-#endif
     bool chainEnabled;
 };

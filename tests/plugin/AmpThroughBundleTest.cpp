@@ -151,9 +151,6 @@ TEST_F(AmpThroughBundle, EveryRateWorksAndSoDoesAChangeBetweenBlocks)
 
 TEST_F(AmpThroughBundle, ClipIndicatorLightsOnALoudInput)
 {
-#if !LOWTIDE_HAS_CHAIN
-    GTEST_SKIP() << "the plug-in is built without the amp chain";
-#endif
     Instance fx(bundle);
     EXPECT_EQ(fx.effect->getParameter(fx.effect, 22), 0.0f);
     fx.render(bassLine(4410, 44100.0f, 0.001f), 256);

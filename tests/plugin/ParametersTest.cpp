@@ -138,12 +138,10 @@ TEST_F(Parameters, ValuesAreStoredAsSentEvenWhenTheChainRefusesThem)
     EXPECT_EQ(get(19), 7.0f);
     set(4, nan);
     EXPECT_TRUE(std::isnan(get(4)));
-#if LOWTIDE_HAS_CHAIN
     // The chain kept the settings it had: program 0's gain, cabinet and mids frequency.
     EXPECT_EQ(display(0), "40.50");
     EXPECT_EQ(display(19), "4x10");
     EXPECT_EQ(display(4), "503.57");
-#endif
 }
 
 TEST_F(Parameters, IndicesOutsideTheHostParametersStoreNothing)
@@ -173,9 +171,7 @@ TEST_F(Parameters, TypedValuesAreStoredButNotYetSentToTheChain)
         const std::string before = display(c.index);
         EXPECT_TRUE(typeIn(c.index, c.typed));
         EXPECT_EQ(get(c.index), c.stored);
-#if LOWTIDE_HAS_CHAIN
         EXPECT_EQ(display(c.index), before) << "the chain still holds the earlier setting";
-#endif
     }
     // The typed value went into the current program: a program change applies it.
     program(1);
