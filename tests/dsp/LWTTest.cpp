@@ -198,6 +198,8 @@ TEST(LWTConstruction, InitialSettingsReachTheBlocks)
         {"oversampled buffer length", static_cast<double>(c.upBufLength), 4},
         {"clip timer", c.clipTimer, 0.1},
     };
+    // Within a few units in the last place: the blocks turn decibels into
+    // gains with their own power function.
     for (const Case& k : cases)
         EXPECT_DOUBLE_EQ(k.actual, k.expected) << k.what;
     EXPECT_TRUE(c.master.active);
