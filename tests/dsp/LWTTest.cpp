@@ -578,6 +578,14 @@ TEST(LWTProcess, InactiveMasterReturnsTheInputExactlyWithTheIndicatorOff)
     chain->process(x.data(), 512);
     EXPECT_EQ(x, input);
     EXPECT_EQ(chain->GetParameter(LWT::kClipLedParam), 0.0);
+
+    // Switched on again it runs at once, fading in from the dry input.
+    chain->SetParameter(LWT::kMasterEnableParam, 1.0);
+    x = input;
+    chain->process(x.data(), 512);
+    EXPECT_TRUE(chain->master.active);
+    EXPECT_NE(x, input);
+    EXPECT_NEAR(x[0], input[0], 0.01) << "the first sample is almost all dry";
 }
 
 TEST(LWTProcess, OutputIsFiniteAtEveryRateIncludingAChangeBetweenBlocks)
