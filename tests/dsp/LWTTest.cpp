@@ -198,6 +198,8 @@ TEST(LWTConstruction, InitialSettingsReachTheBlocks)
         {"oversampled buffer length", static_cast<double>(c.upBufLength), 4},
         {"clip timer", c.clipTimer, 0.1},
     };
+    // Within a few units in the last place: the blocks turn decibels into
+    // gains with their own power function.
     for (const Case& k : cases)
         EXPECT_DOUBLE_EQ(k.actual, k.expected) << k.what;
     EXPECT_TRUE(c.master.active);
@@ -576,6 +578,14 @@ TEST(LWTProcess, InactiveMasterReturnsTheInputExactlyWithTheIndicatorOff)
     chain->process(x.data(), 512);
     EXPECT_EQ(x, input);
     EXPECT_EQ(chain->GetParameter(LWT::kClipLedParam), 0.0);
+
+    // Switched on again it runs at once, fading in from the dry input.
+    chain->SetParameter(LWT::kMasterEnableParam, 1.0);
+    x = input;
+    chain->process(x.data(), 512);
+    EXPECT_TRUE(chain->master.active);
+    EXPECT_NE(x, input);
+    EXPECT_NEAR(x[0], input[0], 0.01) << "the first sample is almost all dry";
 }
 
 TEST(LWTProcess, OutputIsFiniteAtEveryRateIncludingAChangeBetweenBlocks)
