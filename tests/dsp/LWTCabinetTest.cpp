@@ -121,6 +121,10 @@ TEST(LWTCabinet, EveryStoredResponseMeetsItsFigures)
                 EXPECT_LE(g, std::max(lo[i], hi[i]) + 0.5);
             }
         }
+        // Above 10 kHz it may ring again, but never back near the 5 kHz level.
+        const double at5k = gainDb(h, 5000.0, fs);
+        for (double f = 10500.0; f < fs / 2.0; f *= 1.01)
+            EXPECT_LT(gainDb(h, f, fs), at5k - 6.0) << f << " Hz";
     }
 }
 
