@@ -1,5 +1,8 @@
+// The amp chain as a whole and stage by stage, at the host rates that select
+// each oversampling factor: blocks of 256 over a looping bass line, program 0.
 #include "dsp/LWT.h"
-#include "dsp/ParameterMapping.h"
+#include "plugin/FactoryPrograms.h"
+#include "plugin/ParameterTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,79 +13,131 @@
 
 namespace {
 
-// The first factory program ("Bass Grimsel") in the chain's units, as the
-// plug-in maps its host values; the values pass through float like the
-// program records.
-void applyFirstProgram(LWT& chain)
-{
-    const float v[20] = {0.405f,  0.0f,    0.785f,  0.815f, 0.55f,   0.84f,   1.0f,    1.0f,    0.74f,   0.43f,
-                         1.0f,    0.8194f, 0.8194f, 0.5417f, 0.375f, 0.4167f, 0.6806f, 0.7083f, 0.4167f, 1.0f};
-    chain.SetParameter(0, v[0]);
-    chain.SetParameter(1, v[1]);
-    chain.SetParameter(2, range(v[2], -15, 15));
-    chain.SetParameter(3, range(v[3], -12, 12));
-    chain.SetParameter(4, rangeLog(v[4], 40, 4000));
-    chain.SetParameter(5, range(v[5], -15, 15));
-    chain.SetParameter(6, v[6]);
-    chain.SetParameter(7, v[7]);
-    chain.SetParameter(8, range(v[8], -25, 15));
-    chain.SetParameter(9, v[9]);
-    chain.SetParameter(10, v[10]);
-    for (int i = 11; i <= 17; ++i)
-        chain.SetParameter(i, range(v[i], -15, 15));
-    chain.SetParameter(18, range(v[18], -12, 12));
-    chain.SetParameter(19, 3 - position(v[19], 3));
-}
+constexpr int kBlock = 256;
 
-// The whole chain over a looping bass line, blocks of 256, at the rate given
-// as the argument. Reports nanoseconds per sample and the real-time factor
-// (seconds of audio per second of processing).
-void BM_LWTChain(benchmark::State& state)
+// Program 0 mapped the way the plug-in maps it, through float like its records.
+std::unique_ptr<LWT> makeChain(double fs)
 {
-    const double fs = static_cast<double>(state.range(0));
-    const int block = 256;
     auto chain = std::make_unique<LWT>();
     chain->SetFs(fs);
-    applyFirstProgram(*chain);
+    for (int i = 0; i < kParameterCount; ++i)
+        chain->SetParameter(i, toChainValue(i, static_cast<float>(kFactoryPrograms[0].values[i])));
+    return chain;
+}
 
+std::vector<double> bassLine(double fs)
+{
     const double pi = std::acos(-1.0);
-    const int blocks = static_cast<int>(fs) / block;
-    std::vector<double> input(static_cast<size_t>(blocks) * block);
+    const int blocks = static_cast<int>(fs) / kBlock;
+    std::vector<double> input(static_cast<size_t>(blocks) * kBlock);
     for (size_t i = 0; i < input.size(); ++i) {
         const double t = i / fs;
         const double f = (i / (input.size() / 4)) % 2 ? 55.0 : 41.2;
         input[i] = 0.5 * std::sin(2 * pi * f * t) + 0.15 * std::sin(4 * pi * f * t);
     }
+    return input;
+}
 
-    // Past the start-up fades, so that the steady paths are measured.
-    std::vector<double> work(block);
-    for (int b = 0; b < blocks; ++b) {
-        std::copy(input.begin() + b * block, input.begin() + (b + 1) * block, work.begin());
-        chain->process(work.data(), block);
-    }
-
-    // Timed by hand so that the counters come out as plain numbers.
-    int b = 0;
-    double seconds = 0.0;
-    for (auto _ : state) {
-        std::copy(input.begin() + b * block, input.begin() + (b + 1) * block, work.begin());
-        const auto start = std::chrono::steady_clock::now();
-        chain->process(work.data(), block);
-        const auto stop = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(work.data());
-        benchmark::ClobberMemory();
-        const double elapsed = std::chrono::duration<double>(stop - start).count();
-        state.SetIterationTime(elapsed);
-        seconds += elapsed;
-        if (++b == blocks)
-            b = 0;
-    }
-
-    const double samples = static_cast<double>(state.iterations()) * block;
+void setCounters(benchmark::State& state, double seconds, double fs)
+{
+    const double samples = static_cast<double>(state.iterations()) * kBlock;
     state.counters["ns_per_sample"] = seconds / samples * 1e9;
     state.counters["realtime_factor"] = samples / fs / seconds;
 }
 
-} // namespace
+// The stages of LWT::process in their order; each benchmark runs them all, so
+// every stage sees the signal it sees in the chain, and times one.
+enum Stage { Noise, GainCircuit, UpSampler, Preamp, Decimator, ToneStack, PowerTube, ClipDetect, Equaliser, Cabinet, Voicing, kStages };
+const char* const kStageNames[kStages] = {"noise", "gain_control", "up_sampler", "preamp", "decimator", "tone_stack",
+                                          "power_tube", "clip_detect", "equaliser", "cabinet", "voicing"};
 
-BENCHMARK(BM_LWTChain)->Arg(44100)->Arg(48000)->Arg(96000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void runStages(LWT& c, double* x, int timed, double& seconds)
+{
+    const int n = kBlock * c.factor;
+    for (int s = 0; s < kStages; ++s) {
+        const auto start = std::chrono::steady_clock::now();
+        switch (s) {
+        case Noise: c.noise.process(x, kBlock); break;
+        case GainCircuit: c.gainControl.process(x, kBlock); break;
+        case UpSampler: c.UpSample(x, kBlock, c.upBuf); break;
+        case Preamp: c.preamp.process(c.upBuf, n); break;
+        case Decimator: c.Decimate(c.upBuf, kBlock, x); break;
+        case ToneStack: {
+            Filter* const stack[3] = {&c.bassFilter, &c.midsFilter, &c.trebleFilter};
+            Filter::ProcessChain(stack, x, kBlock);
+            break;
+        }
+        case PowerTube: c.power.process(x, kBlock); break;
+        case ClipDetect: c.DetectClip(x, kBlock); break;
+        case Equaliser: c.eq.process(x, kBlock); break;
+        case Cabinet: c.cabinet.process(x, kBlock); break;
+        case Voicing: {
+            Filter* const voicing[3] = {&c.deepFilter, &c.brightFilter1, &c.brightFilter2};
+            Filter::ProcessChain(voicing, x, kBlock);
+            break;
+        }
+        }
+        benchmark::ClobberMemory();
+        if (s == timed)
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+}
+
+// Runs `body` over the bass line past the start-up fades, then times it.
+template <class Body>
+void runTimed(benchmark::State& state, double fs, LWT& chain, Body&& body)
+{
+    const std::vector<double> input = bassLine(fs);
+    const int blocks = static_cast<int>(input.size()) / kBlock;
+    std::vector<double> work(kBlock);
+    for (int b = 0; b < blocks; ++b) {
+        std::copy(input.begin() + b * kBlock, input.begin() + (b + 1) * kBlock, work.begin());
+        chain.process(work.data(), kBlock);
+    }
+    int b = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        std::copy(input.begin() + b * kBlock, input.begin() + (b + 1) * kBlock, work.begin());
+        const double before = seconds;
+        body(work.data(), seconds);
+        state.SetIterationTime(seconds - before);
+        benchmark::DoNotOptimize(work.data());
+        if (++b == blocks)
+            b = 0;
+    }
+    setCounters(state, seconds, fs);
+}
+
+void BM_LWTChain(benchmark::State& state)
+{
+    const double fs = static_cast<double>(state.range(0));
+    auto chain = makeChain(fs);
+    runTimed(state, fs, *chain, [&](double* x, double& seconds) {
+        const auto start = std::chrono::steady_clock::now();
+        chain->process(x, kBlock);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+}
+
+// ns per host sample spent in one stage; the preamp's figure includes its
+// oversampling factor (4 at 44100 and 48000, 2 at 96000, 1 at 192000).
+void BM_LWTStage(benchmark::State& state)
+{
+    const double fs = static_cast<double>(state.range(0));
+    const int stage = static_cast<int>(state.range(1));
+    state.SetLabel(kStageNames[stage]);
+    auto chain = makeChain(fs);
+    runTimed(state, fs, *chain, [&](double* x, double& seconds) { runStages(*chain, x, stage, seconds); });
+}
+
+void stageArgs(benchmark::internal::Benchmark* b)
+{
+    for (int rate : {44100, 48000, 96000, 192000})
+        for (int s = 0; s < kStages; ++s)
+            b->Args({rate, s});
+}
+
+}  // namespace
+
+BENCHMARK(BM_LWTChain)->ArgName("rate")->Arg(44100)->Arg(48000)->Arg(96000)->Arg(192000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LWTStage)->ArgNames({"rate", "stage"})->Apply(stageArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
