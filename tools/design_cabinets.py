@@ -10,6 +10,10 @@ cabinet's gains is made minimum-phase through the real cepstrum, which gives a
 starting point with the right onset; a least-squares fit then moves taps 4..255
 until the gains, the largest tap and the gain at 0 Hz match, with taps 0..3 held
 at their given values and taps 4..255 scaled so that the energy is exactly 1.
+The whole target is first lifted or lowered (by at most 0.3 dB) so that its
+own energy is 1, and the classes between the lowest and the highest rate get
+targets between those two cabinets' gains. The fit is deterministic; the
+script writes nothing unless every response passes check().
 
 Run from anywhere: /usr/bin/python3 tools/design_cabinets.py
 """
