@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-constexpr double LWTCabinet::kClassBounds[];
-
 LWTCabinet::LWTCabinet() : rateClass(0), pos(0), history{}
 {
     enabled = false;
@@ -30,8 +28,7 @@ void LWTCabinet::SetParameter(int index, double value)
         // Also rejects NaN before it could reach the int conversion.
         if (!(t >= 0.0 && t < kTypes))
             return;
-        if (static_cast<int>(t) != type)
-            type = static_cast<int>(t);
+        type = static_cast<int>(t);
     }
 }
 

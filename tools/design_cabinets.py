@@ -10,6 +10,12 @@ cabinet's gains is made minimum-phase through the real cepstrum, which gives a
 starting point with the right onset; a least-squares fit then moves taps 4..255
 until the gains, the largest tap and the gain at 0 Hz match, with taps 0..3 held
 at their given values and taps 4..255 scaled so that the energy is exactly 1.
+The whole target is first lifted or lowered (by at most 0.3 dB) so that its
+own energy is 1, and the classes between the lowest and the highest rate get
+targets between those two cabinets' gains. The script writes nothing unless
+every response passes check(). Runs agree to about 1e-14 in a tap, not to
+the last bit (numpy's vector loops round by memory alignment, and the fit
+carries that on), so a rerun rewrites many digits of the table harmlessly.
 
 Run from anywhere: /usr/bin/python3 tools/design_cabinets.py
 """
@@ -59,6 +65,8 @@ HIGH_FLOOR_DB = -60.0
 HIGH_WEIGHT = 1.0
 # Late taps cost more than early ones, so the tail dies away.
 TAIL_WEIGHT = 0.3
+# The last taps are held down harder, so the cut at tap 255 is not a click.
+END_WEIGHT = 20.0
 
 
 def class_weight(t, c):
@@ -156,7 +164,9 @@ class Fit:
         self.t_high = dense_target(t, c, self.f_high)
         self.m_high = dft_matrix(self.f_high, self.fs)
         n = np.arange(TAPS)
-        self.tail = np.diag(TAIL_WEIGHT * np.maximum(n - self.peak_idx, 0) / TAPS)
+        late = np.maximum(n - self.peak_idx, 0) / TAPS
+        end = (np.maximum(n - self.peak_idx, 0) / (TAPS - 1 - self.peak_idx)) ** 6
+        self.tail = np.diag(TAIL_WEIGHT * late + END_WEIGHT * end)
 
     def assemble(self, x):
         scale = math.sqrt((1.0 - self.head_energy) / float(np.dot(x, x)))

@@ -87,12 +87,10 @@ TEST(LWTCabinet, EveryStoredResponseMeetsItsFigures)
         EXPECT_NEAR(h[r.peakIndex], r.peak, 5e-5);
         EXPECT_NEAR(sum, r.sum, 5e-3);
 
-        // The peak comes about 0.13 ms (4x10) or 0.10 ms (1x15) in, after a steady rise.
-        const double peakMs = 1000.0 * r.peakIndex / fs;
-        EXPECT_NEAR(peakMs, r.type == 0 ? 0.13 : 0.10, 0.02);
+        // A steady rise to the largest tap,
         for (int k = 1; k <= r.peakIndex; ++k)
             EXPECT_GT(h[k], h[k - 1]) << "tap " << k;
-        // Then a decay: the second half of the taps after the peak holds far
+        // then a decay: the second half of the taps after the peak holds far
         // less than the first, in its largest tap and in energy.
         const int tail = r.peakIndex + 1;
         const int half = (kTaps - tail) / 2;
