@@ -300,7 +300,7 @@ TEST(LWTSetParameter, FollowsTheAcceptanceRules)
     }
 }
 
-TEST(LWTSetParameter, IgnoresValuesThatAreNotFiniteForEverySetting)
+TEST(LWTSetParameter, IgnoresNotANumberEverywhereAndInfinityForNumberSettings)
 {
     auto chain = makeChain();
     // Move every setting off its initial value first, so that both switch
@@ -311,13 +311,51 @@ TEST(LWTSetParameter, IgnoresValuesThatAreNotFiniteForEverySetting)
     for (int i = 0; i < 23; ++i)
         before[i] = chain->GetParameter(i);
 
-    for (double bad : {kNaN, kInf, -kInf}) {
-        for (int index = -1; index <= 23; ++index)
+    for (int index = -1; index <= 23; ++index)
+        chain->SetParameter(index, kNaN);
+    // An infinite level or frequency would leave a block without usable
+    // coefficients; only the mid frequency takes +inf (its filter refuses it).
+    const int numbers[] = {0, 2, 3, 5, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    for (double bad : {kInf, -kInf}) {
+        for (int index : numbers)
             chain->SetParameter(index, bad);
     }
+    chain->SetParameter(4, -kInf);
     for (int i = 0; i < 23; ++i)
         EXPECT_EQ(chain->GetParameter(i), before[i]) << "index " << i;
 
+    std::vector<double> x = bassLine(44100, 8192);
+    processInBlocks(*chain, x, 256);
+    for (double v : x)
+        ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST(LWTSetParameter, InfinitiesCountAsValuesForSwitchesAndTheMidFrequency)
+{
+    struct Case {
+        int index;
+        double value;
+        double expected;
+    };
+    // Boost and the EQ are moved off first, so +inf has something to switch on.
+    const Case cases[] = {
+        {1, kInf, 1.0},   {10, kInf, 1.0},  {6, -kInf, 0.0}, {7, -kInf, 0.0},
+        {21, -kInf, 0.0}, {4, kInf, kInf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "index " << c.index << " value " << c.value);
+        auto chain = makeChain();
+        chain->SetParameter(1, 0.0);
+        chain->SetParameter(10, 0.0);
+        chain->SetParameter(c.index, c.value);
+        EXPECT_EQ(chain->GetParameter(c.index), c.expected);
+    }
+    auto chain = makeChain();
+    chain->SetParameter(1, 0.0);
+    chain->SetParameter(1, kInf);
+    EXPECT_DOUBLE_EQ(chain->preamp.GetParameter(1), 100.0) << "boost on again: 40 dB";
+    chain->SetParameter(4, kInf);
+    EXPECT_EQ(chain->midsFilter.GetParameter(2), 500) << "the filter keeps its frequency";
     std::vector<double> x = bassLine(44100, 8192);
     processInBlocks(*chain, x, 256);
     for (double v : x)
