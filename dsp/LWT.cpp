@@ -157,9 +157,12 @@ void runWithHistory(double* hist, const double* block, int length, int outputs, 
         std::memcpy(hist, line + length, sizeof(double) * kTaps);
 }
 
-// A switch turns on from 0.5; only a change of state counts.
+// A switch turns on from 0.5; only a change of state counts, and a NaN is
+// no state at all.
 bool switchChanged(bool& stored, double value)
 {
+    if (std::isnan(value))
+        return false;
     const bool on = value >= 0.5;
     if (on == stored)
         return false;
@@ -167,9 +170,11 @@ bool switchChanged(bool& stored, double value)
     return true;
 }
 
+// A level, gain or drive that is not finite would leave its block without
+// usable coefficients: such a value is not taken.
 bool numberChanged(double& stored, double value)
 {
-    if (value == stored)
+    if (!std::isfinite(value) || value == stored)
         return false;
     stored = value;
     return true;
@@ -318,11 +323,6 @@ LWT::~LWT()
 
 void LWT::SetParameter(int index, double value)
 {
-    // Every setting, not only the range-tested ones, ignores values that are
-    // not finite: a host sending one must not turn the output into NaN.
-    if (!std::isfinite(value))
-        return;
-
     switch (index) {
     case 0:
         if (!(value >= 0.0 && value <= 1.0) || !numberChanged(params.gain, value))
@@ -342,8 +342,11 @@ void LWT::SetParameter(int index, double value)
             midsFilter.SetParameter(4, value);
         return;
     case 4:
-        if (value > 0.0 && numberChanged(params.midFreq, value))
+        // +inf is stored; the filter refuses it as above half the rate.
+        if (value > 0.0 && value != params.midFreq) {
+            params.midFreq = value;
             midsFilter.SetParameter(2, value);
+        }
         return;
     case 5:
         if (numberChanged(params.treble, value))
@@ -387,9 +390,10 @@ void LWT::SetParameter(int index, double value)
             eq.SetParameter(12, value);
         return;
     case 19: {
-        // Range-tested before the conversion, which a huge value would overflow.
+        // Range-tested before the conversion, which a huge value or a NaN
+        // would make undefined.
         const double rounded = std::floor(value + 0.5);
-        if (rounded < 0.0 || rounded > 2.0)
+        if (!(rounded >= 0.0 && rounded <= 2.0))
             return;
         const int c = static_cast<int>(rounded);
         if (c == params.cabinetSelect)

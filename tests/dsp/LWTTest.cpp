@@ -170,6 +170,30 @@ TEST(LWTConstruction, InitialSettingsReachTheBlocks)
         {"preamp asymmetry", c.preamp.GetParameter(4), 0.37},
         {"preamp feedback", c.preamp.GetParameter(6), 1},
         {"preamp feedback level", c.preamp.GetParameter(7), -11},
+        {"preamp on", c.preamp.GetParameter(0), 1},
+        {"preamp inverting", c.preamp.GetParameter(2), 1},
+        {"preamp bias", c.preamp.GetParameter(5), 0},
+        {"preamp feedback frequency", c.preamp.GetParameter(8), 1000},
+        {"bass Q", c.bassFilter.GetParameter(3), 0.7071},
+        {"bass gain", c.bassFilter.GetParameter(4), 0},
+        {"treble Q", c.trebleFilter.GetParameter(3), 0.7071},
+        {"power on", c.power.GetParameter(0), 1},
+        {"power inverting", c.power.GetParameter(2), 1},
+        {"power asymmetry", c.power.GetParameter(4), 0},
+        {"power bias", c.power.GetParameter(5), 0},
+        {"power feedback level", c.power.GetParameter(7), -6},
+        {"power feedback frequency", c.power.GetParameter(8), 650},
+        {"eq lowest band", c.eq.GetParameter(2), 0},
+        {"eq highest band", c.eq.GetParameter(8), 0},
+        {"eq extra frequency", c.eq.GetParameter(9), 1000},
+        {"eq extra gain", c.eq.GetParameter(11), 0},
+        {"eq output", c.eq.GetParameter(12), 0},
+        {"bright 1 Q", c.brightFilter1.GetParameter(3), 0.7071},
+        {"bright 2 type", c.brightFilter2.GetParameter(1), 6},
+        {"bright 2 Q", c.brightFilter2.GetParameter(3), 0.7071},
+        {"deep Q", c.deepFilter.GetParameter(3), 1},
+        {"noise on", c.noise.GetParameter(0), 1},
+        {"cabinet rate", c.cabinet.GetFs(), 44100},
         {"preamp rate", c.preamp.fs, 176400},
         {"bass type", c.bassFilter.GetParameter(1), 11},
         {"bass frequency", c.bassFilter.GetParameter(2), 90},
@@ -300,7 +324,7 @@ TEST(LWTSetParameter, FollowsTheAcceptanceRules)
     }
 }
 
-TEST(LWTSetParameter, IgnoresValuesThatAreNotFiniteForEverySetting)
+TEST(LWTSetParameter, IgnoresNotANumberEverywhereAndInfinityForNumberSettings)
 {
     auto chain = makeChain();
     // Move every setting off its initial value first, so that both switch
@@ -311,13 +335,51 @@ TEST(LWTSetParameter, IgnoresValuesThatAreNotFiniteForEverySetting)
     for (int i = 0; i < 23; ++i)
         before[i] = chain->GetParameter(i);
 
-    for (double bad : {kNaN, kInf, -kInf}) {
-        for (int index = -1; index <= 23; ++index)
+    for (int index = -1; index <= 23; ++index)
+        chain->SetParameter(index, kNaN);
+    // An infinite level or frequency would leave a block without usable
+    // coefficients; only the mid frequency takes +inf (its filter refuses it).
+    const int numbers[] = {0, 2, 3, 5, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    for (double bad : {kInf, -kInf}) {
+        for (int index : numbers)
             chain->SetParameter(index, bad);
     }
+    chain->SetParameter(4, -kInf);
     for (int i = 0; i < 23; ++i)
         EXPECT_EQ(chain->GetParameter(i), before[i]) << "index " << i;
 
+    std::vector<double> x = bassLine(44100, 8192);
+    processInBlocks(*chain, x, 256);
+    for (double v : x)
+        ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST(LWTSetParameter, InfinitiesCountAsValuesForSwitchesAndTheMidFrequency)
+{
+    struct Case {
+        int index;
+        double value;
+        double expected;
+    };
+    // Boost and the EQ are moved off first, so +inf has something to switch on.
+    const Case cases[] = {
+        {1, kInf, 1.0},   {10, kInf, 1.0},  {6, -kInf, 0.0}, {7, -kInf, 0.0},
+        {21, -kInf, 0.0}, {4, kInf, kInf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "index " << c.index << " value " << c.value);
+        auto chain = makeChain();
+        chain->SetParameter(1, 0.0);
+        chain->SetParameter(10, 0.0);
+        chain->SetParameter(c.index, c.value);
+        EXPECT_EQ(chain->GetParameter(c.index), c.expected);
+    }
+    auto chain = makeChain();
+    chain->SetParameter(1, 0.0);
+    chain->SetParameter(1, kInf);
+    EXPECT_DOUBLE_EQ(chain->preamp.GetParameter(1), 100.0) << "boost on again: 40 dB";
+    chain->SetParameter(4, kInf);
+    EXPECT_EQ(chain->midsFilter.GetParameter(2), 500) << "the filter keeps its frequency";
     std::vector<double> x = bassLine(44100, 8192);
     processInBlocks(*chain, x, 256);
     for (double v : x)
