@@ -3,6 +3,7 @@
 #include "plugin/Effect.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -117,6 +118,56 @@ TEST_F(BundleTest, DescriptorMatchesTheBinaryLayoutHostsRead)
     EXPECT_EQ(effect->flags & effFlagsProgramChunks, 0);
 }
 
+// Every field where the published interface puts it, for 64- and 32-bit
+// builds: hosts read these records by offset, never through our header.
+TEST(BinaryLayout, RecordsMatchThePublishedOffsets)
+{
+    struct Field {
+        const char* name;
+        std::size_t offset;
+        std::size_t at64;
+        std::size_t at32;
+    };
+    const Field fields[] = {
+        {"AEffect::magic", offsetof(AEffect, magic), 0, 0},
+        {"AEffect::dispatcher", offsetof(AEffect, dispatcher), 8, 4},
+        {"AEffect::process", offsetof(AEffect, process), 16, 8},
+        {"AEffect::setParameter", offsetof(AEffect, setParameter), 24, 12},
+        {"AEffect::getParameter", offsetof(AEffect, getParameter), 32, 16},
+        {"AEffect::numPrograms", offsetof(AEffect, numPrograms), 40, 20},
+        {"AEffect::numParams", offsetof(AEffect, numParams), 44, 24},
+        {"AEffect::numInputs", offsetof(AEffect, numInputs), 48, 28},
+        {"AEffect::numOutputs", offsetof(AEffect, numOutputs), 52, 32},
+        {"AEffect::flags", offsetof(AEffect, flags), 56, 36},
+        {"AEffect::initialDelay", offsetof(AEffect, initialDelay), 80, 48},
+        {"AEffect::ioRatio", offsetof(AEffect, ioRatio), 92, 60},
+        {"AEffect::object", offsetof(AEffect, object), 96, 64},
+        {"AEffect::user", offsetof(AEffect, user), 104, 68},
+        {"AEffect::uniqueID", offsetof(AEffect, uniqueID), 112, 72},
+        {"AEffect::version", offsetof(AEffect, version), 116, 76},
+        {"AEffect::processReplacing", offsetof(AEffect, processReplacing), 120, 80},
+        {"AEffect::processDoubleReplacing", offsetof(AEffect, processDoubleReplacing), 128, 84},
+        {"sizeof AEffect", sizeof(AEffect), 192, 144},
+        {"VstEvents::reserved", offsetof(VstEvents, reserved), 8, 4},
+        {"VstEvents::events", offsetof(VstEvents, events), 16, 8},
+        {"VstEvent::data", offsetof(VstEvent, data), 16, 16},
+        {"sizeof VstEvent", sizeof(VstEvent), 32, 32},
+        {"VstMidiEvent::deltaFrames", offsetof(VstMidiEvent, deltaFrames), 8, 8},
+        {"VstMidiEvent::noteLength", offsetof(VstMidiEvent, noteLength), 16, 16},
+        {"VstMidiEvent::midiData", offsetof(VstMidiEvent, midiData), 24, 24},
+        {"VstMidiEvent::detune", offsetof(VstMidiEvent, detune), 28, 28},
+        {"VstMidiEvent::reserved2", offsetof(VstMidiEvent, reserved2), 31, 31},
+        {"sizeof VstMidiEvent", sizeof(VstMidiEvent), 32, 32},
+        {"ERect::left", offsetof(ERect, left), 2, 2},
+        {"ERect::bottom", offsetof(ERect, bottom), 4, 4},
+        {"ERect::right", offsetof(ERect, right), 6, 6},
+        {"sizeof ERect", sizeof(ERect), 8, 8},
+    };
+    const bool wide = sizeof(void*) == 8;
+    for (const Field& f : fields)
+        EXPECT_EQ(f.offset, wide ? f.at64 : f.at32) << f.name;
+}
+
 TEST_F(BundleTest, IdentityAndVersionAnswers)
 {
     struct Case {
@@ -187,6 +238,64 @@ TEST_F(BundleTest, BypassWritesTheMonoSumToBothOutputs)
 
     EXPECT_EQ(dispatch(effect, effSetBypass, 0, 0), 1);
     EXPECT_TRUE(object()->isChainEnabled());
+}
+
+// The chain sees the plain sum: two equal inputs are one input of twice the
+// level, not of the same level.
+TEST_F(BundleTest, ChainRunsOnThePlainSumOfTheInputs)
+{
+    const int n = 1024;
+    const std::vector<float> s = noise(n, 21);
+    std::vector<float> twice(n);
+    for (int k = 0; k < n; ++k)
+        twice[k] = 2.0f * s[k];
+
+    struct Feed {
+        const std::vector<float>* left;
+        const std::vector<float>* right;
+    };
+    const Feed feeds[] = {{&s, &s}, {&twice, nullptr}, {&s, nullptr}};
+    std::vector<float> heard[3];
+    for (int f = 0; f < 3; ++f) {
+        AEffect* fx = bundle.create();
+        ASSERT_NE(fx, nullptr);
+        std::vector<float> l = *feeds[f].left, r = feeds[f].right ? *feeds[f].right : std::vector<float>();
+        std::vector<float> outL(n), outR(n);
+        float* in[2] = {l.data(), feeds[f].right ? r.data() : nullptr};
+        float* out[2] = {outL.data(), outR.data()};
+        fx->processReplacing(fx, in, out, n);
+        EXPECT_EQ(outL, outR) << "feed " << f;
+        heard[f] = outL;
+        dispatch(fx, effClose);
+    }
+    EXPECT_EQ(heard[0], heard[1]) << "s + s is the chain input 2 s";
+    EXPECT_NE(heard[0], heard[2]) << "and not s, their mean";
+}
+
+// Bypassed blocks leave the chain alone: switched back on, it carries on from
+// where it stood, as a fresh instance would from its first block.
+TEST_F(BundleTest, ChainResumesAfterBypassFromTheStateItKept)
+{
+    const int n = 512;
+    const std::vector<float> first = noise(n, 22), second = noise(n, 23);
+    auto run = [n](AEffect* fx, const std::vector<float>& input) {
+        std::vector<float> l = input, outL(n), outR(n);
+        float* in[2] = {l.data(), nullptr};
+        float* out[2] = {outL.data(), outR.data()};
+        fx->processReplacing(fx, in, out, n);
+        return outL;
+    };
+
+    dispatch(effect, effSetBypass, 0, 1);
+    EXPECT_EQ(run(effect, first), monoSum(first, nullptr));
+    dispatch(effect, effSetBypass, 0, 0);
+    const std::vector<float> resumed = run(effect, second);
+    EXPECT_NE(resumed, monoSum(second, nullptr)) << "the chain runs again";
+
+    AEffect* fresh = bundle.create();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(resumed, run(fresh, second));
+    dispatch(fresh, effClose);
 }
 
 TEST_F(BundleTest, NullSecondChannelsAndInPlaceBuffers)
