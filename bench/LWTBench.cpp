@@ -140,4 +140,6 @@ void stageArgs(benchmark::internal::Benchmark* b)
 }  // namespace
 
 BENCHMARK(BM_LWTChain)->ArgName("rate")->Arg(44100)->Arg(48000)->Arg(96000)->Arg(192000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LWTStage)->ArgNames({"rate", "stage"})->Apply(stageArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// A fixed count of blocks: each iteration runs the whole chain, and the cheap
+// stages would otherwise need millions of them to fill the minimum time.
+BENCHMARK(BM_LWTStage)->ArgNames({"rate", "stage"})->Apply(stageArgs)->UseManualTime()->Iterations(4000)->Unit(benchmark::kMicrosecond);
