@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 
 // The two-bank coefficient crossfade shared by Filter, Tube and GainControl.
 // Setters raise `dirty`; at the start of a block a pending change swaps the
@@ -30,9 +31,26 @@ struct BankCrossfade {
         curBank = otherBank;
         otherBank = 1 - curBank;
         fading = true;
-        dirty = false;
+        Lower();
         fadeWeight = startWeight;
         return true;
+    }
+
+    // Setters run on a host thread while process runs on the audio thread,
+    // with plain stores. A setter stores its values before it raises the
+    // flag, and the audio thread lowers the flag before it reads them, so a
+    // change that arrives meanwhile is never lost: at worst it is picked up
+    // one block later. The fences hold the compiler, and in Lower the
+    // processor, to that order.
+    void Raise()
+    {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        dirty = true;
+    }
+    void Lower()
+    {
+        dirty = false;
+        std::atomic_thread_fence(std::memory_order_seq_cst);
     }
 
     // Runs the fading path over a block: both banks see every sample, and once

@@ -45,26 +45,26 @@ void Filter::SetParameter(int index, double value)
         if (t == settings.type)
             return;
         settings.type = t;
-        cross.dirty = true;
+        cross.Raise();
         break;
     }
     case kFreq:
         if (!(value > 0.0 && value < 0.5 * fs) || value == settings.freq)
             return;
         settings.freq = value;
-        cross.dirty = true;
+        cross.Raise();
         break;
     case kQ:
         if (!(value > 0.0) || value == settings.Q)
             return;
         settings.Q = value;
-        cross.dirty = true;
+        cross.Raise();
         break;
     case kGain:
         if (value == settings.gain)
             return;
         settings.gain = value;
-        cross.dirty = true;
+        cross.Raise();
         break;
     default:
         break;

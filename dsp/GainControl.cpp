@@ -90,7 +90,7 @@ GainControl::GainControl()
     xfade.fading = false;
     xfade.fadeWeight = 0.0;
     fs = 44100.0;
-    xfade.dirty = true;
+    xfade.Raise();
     Update();
     xfade.curBank = 1;
     xfade.otherBank = 0;
@@ -105,13 +105,13 @@ void GainControl::SetParameter(int index, double value)
             return;
         // A repeat of the current mode still recomputes, from cleared histories.
         params.mode = static_cast<int>(r);
-        xfade.dirty = true;
+        xfade.Raise();
     } else if (index == 1) {
         if (!(value >= 0.0 && value <= 1.0) || value == params.level)
             return;
         params.level = value;
         taper = value * value;
-        xfade.dirty = true;
+        xfade.Raise();
     }
 }
 
@@ -228,8 +228,8 @@ void GainControl::process_iphone(double* buffer, int count)
     if (xfade.dirty) {
         xfade.curBank = xfade.otherBank;
         xfade.otherBank = 1 - xfade.curBank;
+        xfade.Lower();
         Update();
-        xfade.dirty = false;
     }
     runSteady<false>(buffer, count, xfade.curBank);
 }

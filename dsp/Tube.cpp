@@ -157,7 +157,7 @@ void Tube::SetParameter(int index, double value)
     default:
         return;
     }
-    xfade.dirty = true;
+    xfade.Raise();
 }
 
 double Tube::GetParameter(int index) const
