@@ -1,5 +1,7 @@
 #include "dsp/Filter.h"
 
+#include "BlockSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,16 +16,9 @@ namespace {
 const double kFs = 44100.0;
 const long double kPiL = 3.141592653589793238462643383279502884L;
 
-// Runs a signal through a filter in blocks of the given lengths, cycling
-// through them; a block length of 0 is skipped.
 void run(Filter& f, std::vector<double>& signal, const std::vector<int>& blocks = {512})
 {
-    size_t pos = 0, k = 0;
-    while (pos < signal.size()) {
-        const int n = static_cast<int>(std::min<size_t>(blocks[k++ % blocks.size()], signal.size() - pos));
-        f.process(signal.data() + pos, n);
-        pos += n;
-    }
+    blocktest::runInBlocks(f, signal, blocks);
 }
 
 // Lets every pending change and fade finish on silence, which leaves zero histories.
@@ -38,13 +33,7 @@ void settle(Filter& f)
 
 std::vector<double> noise(int n, unsigned seed)
 {
-    std::vector<double> v(n);
-    unsigned s = seed;
-    for (double& x : v) {
-        s = s * 1664525u + 1013904223u;
-        x = (static_cast<double>(s >> 8) / 8388608.0) - 1.0;
-    }
-    return v;
+    return blocktest::lcgNoise(n, seed);
 }
 
 // |H| at frequency f from the response table, evaluated independently in long double.
@@ -89,24 +78,10 @@ long double tableMagnitude(int type, long double freq, long double Q, long doubl
     return std::abs((N[0] + N[1] * z1 + N[2] * z2) / (D[0] + D[1] * z1 + D[2] * z2));
 }
 
-// Amplitude of the steady response to a unit sine at an integer frequency:
-// a quarter second lets the pending fade and the transient die away, then the
-// output is projected onto the sine over one second, a whole number of periods.
+// A quarter second lets the pending fade and the transient die away.
 double measuredMagnitude(Filter& f, int freqHz)
 {
-    const int warm = 11025, len = 44100;
-    std::vector<double> x(warm + len);
-    for (size_t n = 0; n < x.size(); ++n)
-        x[n] = std::sin(2.0 * M_PI * freqHz * static_cast<double>(n) / kFs);
-    std::vector<double> y = x;
-    run(f, y);
-    double a = 0.0, b = 0.0;
-    for (int n = warm; n < warm + len; ++n) {
-        const double ph = 2.0 * M_PI * freqHz * static_cast<double>(n) / kFs;
-        a += y[n] * std::sin(ph);
-        b += y[n] * std::cos(ph);
-    }
-    return 2.0 * std::sqrt(a * a + b * b) / len;
+    return blocktest::sineMagnitude(f, freqHz, 11025, kFs);
 }
 
 struct ResponseCase {

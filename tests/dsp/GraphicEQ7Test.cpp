@@ -1,5 +1,7 @@
 #include "dsp/GraphicEQ7.h"
 
+#include "BlockSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,23 +14,12 @@ const double kFs = 44100.0;
 
 std::vector<double> noise(int n, unsigned seed)
 {
-    std::vector<double> v(n);
-    unsigned s = seed;
-    for (double& x : v) {
-        s = s * 1664525u + 1013904223u;
-        x = (static_cast<double>(s >> 8) / 8388608.0) - 1.0;
-    }
-    return v;
+    return blocktest::lcgNoise(n, seed);
 }
 
 void run(GraphicEQ7& eq, std::vector<double>& signal, const std::vector<int>& blocks = {512})
 {
-    size_t pos = 0, k = 0;
-    while (pos < signal.size()) {
-        const int n = static_cast<int>(std::min<size_t>(blocks[k++ % blocks.size()], signal.size() - pos));
-        eq.process(signal.data() + pos, n);
-        pos += n;
-    }
+    blocktest::runInBlocks(eq, signal, blocks);
 }
 
 // Lets the pending crossfades of both channels' filters finish on silence.
@@ -41,21 +32,10 @@ void settle(GraphicEQ7& eq)
         ASSERT_FALSE(eq.filters[i].cross.fading || eq.filters[i].cross.dirty) << "filter " << i;
 }
 
-// Steady amplitude for a unit sine at an integer frequency, as in the filter's tests.
+// Half a second lets the pending fades and the transient die away.
 double measuredMagnitude(GraphicEQ7& eq, int freqHz)
 {
-    const int warm = 22050, len = 44100;
-    std::vector<double> y(warm + len);
-    for (size_t n = 0; n < y.size(); ++n)
-        y[n] = std::sin(2.0 * M_PI * freqHz * static_cast<double>(n) / kFs);
-    run(eq, y);
-    double a = 0.0, b = 0.0;
-    for (int n = warm; n < warm + len; ++n) {
-        const double ph = 2.0 * M_PI * freqHz * static_cast<double>(n) / kFs;
-        a += y[n] * std::sin(ph);
-        b += y[n] * std::cos(ph);
-    }
-    return 2.0 * std::sqrt(a * a + b * b) / len;
+    return blocktest::sineMagnitude(eq, freqHz, 22050, kFs);
 }
 
 // Checks that both channels' filters of a stage hold the given settings.

@@ -1,5 +1,7 @@
 #include "dsp/LWTCabinet.h"
 
+#include "BlockSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -158,15 +160,9 @@ std::vector<double> noise(size_t n, unsigned seed)
     return v;
 }
 
-// Runs the signal through in blocks of the given lengths, cycling through them.
 void runInBlocks(LWTCabinet& cab, std::vector<double>& buf, const std::vector<int>& lengths)
 {
-    size_t i = 0, b = 0;
-    while (i < buf.size()) {
-        const int n = std::min<int>(lengths[b++ % lengths.size()], static_cast<int>(buf.size() - i));
-        cab.process(buf.data() + i, n);
-        i += n;
-    }
+    blocktest::runInBlocks(cab, buf, lengths);
 }
 
 TEST(LWTCabinet, ImpulseGivesTheScaledResponseThenExactZeros)

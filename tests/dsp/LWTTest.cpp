@@ -1,5 +1,7 @@
 #include "dsp/LWT.h"
 
+#include "BlockSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,10 +38,7 @@ std::vector<double> bassLine(double fs, int n, double level = 0.5)
 
 void processInBlocks(LWT& chain, std::vector<double>& x, int block)
 {
-    for (int i = 0; i < static_cast<int>(x.size()); i += block) {
-        const int n = std::min(block, static_cast<int>(x.size()) - i);
-        chain.process(x.data() + i, n);
-    }
+    blocktest::runInBlocks(chain, x, {block});
 }
 
 // The up-sampler and decimator written as plainly as possible: rings of 64
