@@ -60,8 +60,7 @@ class AmpThroughBundle : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LoadedBundle::versionAnswer() = 2400;
-        LoadedBundle::onCall() = nullptr;
+        LoadedBundle::resetHost();
         ASSERT_NE(bundle.handle, nullptr) << dlerror();
     }
     LoadedBundle bundle;

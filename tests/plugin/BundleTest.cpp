@@ -12,28 +12,9 @@
 
 namespace {
 
-class BundleTest : public ::testing::Test {
+class BundleTest : public OpenedBundle {
 protected:
-    void SetUp() override
-    {
-        LoadedBundle::versionAnswer() = 2400;
-        LoadedBundle::onCall() = nullptr;
-        LoadedBundle::calls().clear();
-        ASSERT_NE(bundle.handle, nullptr) << dlerror();
-        ASSERT_NE(bundle.entry, nullptr) << "VSTPluginMain not exported";
-        effect = bundle.create();
-        ASSERT_NE(effect, nullptr);
-    }
-    void TearDown() override
-    {
-        if (effect)
-            dispatch(effect, effClose);
-    }
-
     Effect* object() { return static_cast<Effect*>(static_cast<AudioEffect*>(effect->object)); }
-
-    LoadedBundle bundle;
-    AEffect* effect = nullptr;
 };
 
 std::vector<float> noise(int n, unsigned seed)

@@ -55,6 +55,14 @@ public:
         return hook;
     }
 
+    // The host callback's answers back to their defaults, its record emptied.
+    static void resetHost()
+    {
+        versionAnswer() = 2400;
+        onCall() = nullptr;
+        calls().clear();
+    }
+
     AEffect* create() { return entry ? entry(hostCallback) : nullptr; }
 
     void* handle = nullptr;
@@ -66,3 +74,24 @@ inline VstIntPtr dispatch(AEffect* e, VstInt32 opcode, VstInt32 index = 0, VstIn
 {
     return e->dispatcher(e, opcode, index, value, ptr, opt);
 }
+
+// A fresh effect from the built bundle for each test, closed after it.
+class OpenedBundle : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LoadedBundle::resetHost();
+        ASSERT_NE(bundle.handle, nullptr) << dlerror();
+        ASSERT_NE(bundle.entry, nullptr) << "VSTPluginMain not exported";
+        effect = bundle.create();
+        ASSERT_NE(effect, nullptr);
+    }
+    void TearDown() override
+    {
+        if (effect)
+            dispatch(effect, effClose);
+    }
+
+    LoadedBundle bundle;
+    AEffect* effect = nullptr;
+};

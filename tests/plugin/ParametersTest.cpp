@@ -17,23 +17,8 @@ const float kProgram0[20] = {0.405f,  0.0f,    0.785f,  0.815f,  0.55f,   0.84f,
                              1.0f,    0.74f,   0.43f,   1.0f,    0.8194f, 0.8194f, 0.5417f,
                              0.375f,  0.4167f, 0.6806f, 0.7083f, 0.4167f, 1.0f};
 
-class Parameters : public ::testing::Test {
+class Parameters : public OpenedBundle {
 protected:
-    void SetUp() override
-    {
-        LoadedBundle::versionAnswer() = 2400;
-        LoadedBundle::onCall() = nullptr;
-        LoadedBundle::calls().clear();
-        ASSERT_NE(bundle.handle, nullptr) << dlerror();
-        effect = bundle.create();
-        ASSERT_NE(effect, nullptr);
-    }
-    void TearDown() override
-    {
-        if (effect)
-            dispatch(effect, effClose);
-    }
-
     void set(VstInt32 index, float value) { effect->setParameter(effect, index, value); }
     float get(VstInt32 index) { return effect->getParameter(effect, index); }
     void program(VstIntPtr p) { dispatch(effect, effSetProgram, 0, p); }
@@ -53,9 +38,6 @@ protected:
     {
         return dispatch(effect, effString2Parameter, index, 0, const_cast<char*>(typed)) != 0;
     }
-
-    LoadedBundle bundle;
-    AEffect* effect = nullptr;
 };
 
 TEST_F(Parameters, ConstructionAppliesProgramZero)
