@@ -1,5 +1,7 @@
 #include "dsp/GainControl.h"
 
+#include "BlockBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,22 +16,10 @@ void BM_GainControl(benchmark::State& state)
     GainControl g;
     g.SetParameter(0, mode);
     g.SetParameter(1, 0.7);
-    std::vector<double> in(n), buf(n);
+    std::vector<double> in(n);
     for (int i = 0; i < n; ++i)
         in[i] = 0.5 * std::sin(0.01 * i);
-    for (int i = 0; i < 64; ++i) {
-        buf = in;
-        g.process(buf.data(), n);
-    }
-    for (auto _ : state) {
-        buf = in;
-        g.process(buf.data(), n);
-        benchmark::DoNotOptimize(buf.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-    state.counters["time_per_sample"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    timeSteadyBlocks(state, g, in, 64);
 }
 
 } // namespace

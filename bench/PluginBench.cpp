@@ -1,6 +1,8 @@
 // The whole plug-in as a host runs it: processReplacing, program 0, mono input.
 #include "plugin/Effect.h"
 
+#include "BlockBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -46,9 +48,7 @@ struct Instance {
 
 void setCounters(benchmark::State& state, int block, double rate)
 {
-    state.SetItemsProcessed(state.iterations() * block);
-    state.counters["time_per_sample"] = benchmark::Counter(
-        block, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    countSamples(state, block);
     // Seconds of audio per second of processing.
     state.counters["realtime_factor"] =
         benchmark::Counter(block / rate, benchmark::Counter::kIsIterationInvariantRate);

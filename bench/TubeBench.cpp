@@ -1,5 +1,7 @@
 #include "dsp/Tube.h"
 
+#include "BlockBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -26,22 +28,8 @@ void runTube(benchmark::State& state, double fs, bool feedback, double gainDb, d
     t.SetParameter(6, feedback ? 1.0 : 0.0);
     t.SetParameter(7, -11.0);
     t.SetParameter(9, gainDb);
-    const std::vector<double> in = drive(n, fs, amp);
-    std::vector<double> buf(n);
     // Past the initial crossfade, so the figure is the steady path.
-    for (int i = 0; i < 64; ++i) {
-        buf = in;
-        t.process(buf.data(), n);
-    }
-    for (auto _ : state) {
-        buf = in;
-        t.process(buf.data(), n);
-        benchmark::DoNotOptimize(buf.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-    state.counters["time_per_sample"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    timeSteadyBlocks(state, t, drive(n, fs, amp), 64);
 }
 
 void BM_TubeFeedback176400(benchmark::State& state)
@@ -73,9 +61,7 @@ void BM_TubeFeedbackFading176400(benchmark::State& state)
         t.process(buf.data(), n);
         benchmark::DoNotOptimize(buf.data());
     }
-    state.SetItemsProcessed(state.iterations() * n);
-    state.counters["time_per_sample"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    countSamples(state, n);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "dsp/WhiteNoise.h"
 
+#include "BlockBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -17,9 +19,7 @@ void BM_WhiteNoise(benchmark::State& state)
         benchmark::DoNotOptimize(buf.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * n);
-    state.counters["time_per_sample"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    countSamples(state, n);
 }
 
 } // namespace
