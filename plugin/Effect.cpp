@@ -1,23 +1,13 @@
 #include "plugin/Effect.h"
 
 #include "plugin/FactoryPrograms.h"
+#include "plugin/FixedField.h"
 #include "plugin/ParameterTable.h"
 
 #include <cstring>
 #include <new>
 
 namespace {
-
-void copyField(char* dest, const char* field, std::size_t width)
-{
-    std::memcpy(dest, field, width);
-    dest[width] = 0;
-}
-
-void fillField(char* field, std::size_t width, const char* text)
-{
-    std::strncpy(field, text, width);
-}
 
 // The chain's master crossfade switch; hosts never see it.
 constexpr int kChainMasterEnable = 21;
@@ -43,9 +33,9 @@ Effect::Effect(audioMasterCallback audioMaster)
       workBufferSize(kInitialWorkBufferSize),
       chainEnabled(false)
 {
-    fillField(vendor, sizeof vendor, "Morvik Engineering, PLLC");
-    fillField(product, sizeof product, "Brelmont LWT");
-    fillField(effectName, sizeof effectName, "Lowtide");
+    setFixedField(vendor, "Morvik Engineering, PLLC", sizeof vendor);
+    setFixedField(product, "Brelmont LWT", sizeof product);
+    setFixedField(effectName, "Lowtide", sizeof effectName);
     setUniqueID(fourCharCode('K', 'R', 'V', 'Q'));
     vendorVersion = 1000;
 
@@ -153,7 +143,7 @@ void Effect::getParameterDisplay(VstInt32 index, char* text)
 {
     const ParameterDisplay display = parameterDisplay(index, chainSetting(index));
     if (display.word)
-        fillField(text, kVstMaxParamStrLen + 1, display.word);
+        setFixedField(text, display.word, kVstMaxParamStrLen + 1);
     else
         float2string(display.number, text, kVstMaxParamStrLen);
 }
@@ -192,19 +182,19 @@ bool Effect::setBypass(bool onOff)
 
 bool Effect::getEffectName(char* text)
 {
-    copyField(text, effectName, sizeof effectName);
+    getFixedField(effectName, text, sizeof effectName);
     return true;
 }
 
 bool Effect::getVendorString(char* text)
 {
-    copyField(text, vendor, sizeof vendor);
+    getFixedField(vendor, text, sizeof vendor);
     return true;
 }
 
 bool Effect::getProductString(char* text)
 {
-    copyField(text, product, sizeof product);
+    getFixedField(product, text, sizeof product);
     return true;
 }
 
