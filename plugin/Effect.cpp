@@ -9,9 +9,6 @@
 
 namespace {
 
-// The chain's master crossfade switch; hosts never see it.
-constexpr int kChainMasterEnable = 21;
-
 const char* const kCanDo[] = {
     "plugAsChannelInsert", "plugAsSend", "1in1out", "1in2out", "2in1out", "2in2out", "bypass",
 };
@@ -48,7 +45,8 @@ Effect::Effect(audioMasterCallback audioMaster)
     loadFactoryPrograms(programs);
 
     amp.SetFs(static_cast<double>(sampleRate));
-    amp.SetParameter(kChainMasterEnable, 1.0);
+    // The chain's master crossfade switch; hosts never see it.
+    amp.SetParameter(LWT::kMasterEnableParam, 1.0);
 
     chainEnabled = true;
 

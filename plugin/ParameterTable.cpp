@@ -1,13 +1,12 @@
 #include "plugin/ParameterTable.h"
 
+#include "dsp/LWT.h"
 #include "dsp/ParameterMapping.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-constexpr int kMasterEnableIndex = 21;
 
 constexpr ChainMapping kDirect = ChainMapping::Direct;
 constexpr ChainMapping kLinear = ChainMapping::Linear;
@@ -82,7 +81,7 @@ ParameterDisplay parameterDisplay(int index, double chainValue)
     DisplayKind kind = DisplayKind::Number;
     if (isHostParameter(index))
         kind = kParameterTable[index].display;
-    else if (index == kMasterEnableIndex)
+    else if (index == LWT::kMasterEnableParam)
         kind = DisplayKind::Switch;
 
     switch (kind) {
