@@ -1,117 +1,18 @@
-// Counts every call to the global allocation functions while the audio path
-// and the parameter setters run, after the warm-up a host gives them.
+// Counts every call to the allocation functions while the audio path and the
+// parameter setters run, after the warm-up a host gives them.
+#include "tests/robust/AllocationCounter.h"
 #include "tests/robust/HostedEffect.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <random>
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-[[maybe_unused]] void noteAllocation()
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-// Counts allocations on every thread between construction and destruction.
-class AllocationCounter {
-public:
-    AllocationCounter()
-    {
-        allocations = 0;
-        counting = true;
-    }
-    ~AllocationCounter() { counting = false; }
-    long count() const { return allocations.load(); }
-};
-
-}  // namespace
-
-// The sanitizers bring their own allocator; there the replacement is left out
-// and the tests below are skipped.
-#if !defined(__SANITIZE_ADDRESS__)
-#define LOWTIDE_COUNTS_ALLOCATIONS 1
-
-extern "C" void* __libc_malloc(std::size_t);
-extern "C" void* __libc_calloc(std::size_t, std::size_t);
-extern "C" void* __libc_realloc(void*, std::size_t);
-extern "C" void* __libc_memalign(std::size_t, std::size_t);
-extern "C" void __libc_free(void*);
-
-extern "C" void* malloc(std::size_t size)
-{
-    noteAllocation();
-    return __libc_malloc(size);
-}
-extern "C" void* calloc(std::size_t count, std::size_t size)
-{
-    noteAllocation();
-    return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* p, std::size_t size)
-{
-    noteAllocation();
-    return __libc_realloc(p, size);
-}
-extern "C" void free(void* p)
-{
-    if (p)
-        noteAllocation();
-    __libc_free(p);
-}
-
-void* operator new(std::size_t size)
-{
-    noteAllocation();
-    if (void* p = __libc_malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    noteAllocation();
-    return __libc_malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t align)
-{
-    noteAllocation();
-    if (void* p = __libc_memalign(static_cast<std::size_t>(align), size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
-void operator delete(void* p) noexcept
-{
-    if (p)
-        noteAllocation();
-    __libc_free(p);
-}
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete(void* p, std::align_val_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { operator delete(p); }
-#else
-#define LOWTIDE_COUNTS_ALLOCATIONS 0
-#endif
 
 class RealtimeSafety : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!LOWTIDE_COUNTS_ALLOCATIONS)
+        if (!kAllocationCounting)
             GTEST_SKIP() << "allocation counting is left out of sanitizer builds";
         for (std::size_t k = 0; k < host.in.size(); ++k)
             host.in[k] = 0.9f * std::sin(0.013f * static_cast<float>(k)) * ((k / 3000) % 2 ? 1.0f : 0.02f);
@@ -123,7 +24,9 @@ protected:
 TEST_F(RealtimeSafety, TheCounterSeesAnAllocation)
 {
     AllocationCounter counter;
-    delete new int(3);
+    // Through a volatile pointer, so that the pair is not optimised away.
+    int* volatile p = new int(3);
+    delete p;
     EXPECT_EQ(counter.count(), 2);
 }
 
