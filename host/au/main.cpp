@@ -310,6 +310,7 @@ bool applyPreset(HostedAudioUnit& unit, const std::string& preset, std::string& 
     const std::vector<HostedAudioUnit::Preset> presets = unit.factoryPresets();
     long number = -1;
     if (!parseLong(preset, number)) {
+        number = -1;
         for (const HostedAudioUnit::Preset& p : presets)
             if (p.name == preset)
                 number = p.number;
@@ -332,6 +333,13 @@ bool applyPreset(HostedAudioUnit& unit, const std::string& preset, std::string& 
     return true;
 }
 
+std::string shortNumber(float v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return text;
+}
+
 bool applySets(HostedAudioUnit& unit, const RenderOptions& options, std::string& error)
 {
     const std::vector<AudioUnitParameterID> ids = unit.parameterList();
@@ -343,9 +351,9 @@ bool applySets(HostedAudioUnit& unit, const RenderOptions& options, std::string&
         const AudioUnitParameterID id = static_cast<AudioUnitParameterID>(set.first);
         HostedAudioUnit::ParameterInfo p;
         if (unit.parameterInfo(id, p) == noErr && (set.second < p.minValue || set.second > p.maxValue)) {
-            error = "--set " + std::to_string(set.first) + "=" + std::to_string(set.second) + ": parameter "
-                    + std::to_string(set.first) + " takes values from " + std::to_string(p.minValue) + " to "
-                    + std::to_string(p.maxValue);
+            error = "--set " + std::to_string(set.first) + "=" + shortNumber(set.second) + ": parameter "
+                    + std::to_string(set.first) + " takes values from " + shortNumber(p.minValue) + " to "
+                    + shortNumber(p.maxValue);
             return false;
         }
         const OSStatus s = unit.setParameter(id, set.second);
