@@ -621,6 +621,8 @@ TEST_F(AUPlugTest, TheCocoaViewPropertyNamesTheBundleAndTheViewClassForTheCaller
                                                      reinterpret_cast<UInt8*>(path), sizeof path));
         EXPECT_STREQ(path, bundlePath);
         EXPECT_EQ(HostedAudioUnit::text(info.mCocoaAUViewClass[0]), "BRM_LWT_AUCocoaUI");
+        // One reference, the caller's: the sanitizer build reports it if it is not released.
+        EXPECT_EQ(CFGetRetainCount(info.mCocoaAUViewBundleLocation), 1);
         CFRelease(info.mCocoaAUViewBundleLocation);
         CFRelease(info.mCocoaAUViewClass[0]);
     }

@@ -28,8 +28,14 @@ CFBundleRef CFBundleCreate(CFAllocatorRef alloc, CFURLRef bundleURL)
     return new CFBundleObject(CFURLCreateFromFileSystemRepresentation(alloc, path, length, true));
 }
 
+// A URL of its own for each caller, so that one caller's release never
+// touches what another holds.
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle)
 {
     const CFBundleObject* b = cfCast<CFBundleObject>(bundle, kCFObjectTypeBundle);
-    return b ? static_cast<CFURLRef>(CFRetain(b->location)) : nullptr;
+    UInt8 path[PATH_MAX];
+    if (!b || !CFURLGetFileSystemRepresentation(b->location, true, path, sizeof path))
+        return nullptr;
+    return CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, path,
+                                                   static_cast<CFIndex>(std::strlen(reinterpret_cast<char*>(path))), true);
 }
