@@ -195,21 +195,30 @@ CFPropertyListRef PropertyListFile::read(const std::string& path, std::string& e
         return nullptr;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    CFPropertyListRef list = parse(bytes, why);
+    if (!list)
+        error = "'" + path + "' " + why;
+    return list;
+}
+
+CFPropertyListRef PropertyListFile::parse(const std::string& bytes, std::string& error)
+{
     if (bytes.size() > std::numeric_limits<uint32_t>::max()) {
-        error = "'" + path + "' is too large";
+        error = "is too large";
         return nullptr;
     }
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root) {
-        error = "'" + path + "' is not a property list";
+        error = "is not a property list";
         return nullptr;
     }
     std::string why;
     CFPropertyListRef list = fromPlist(root, 0, why);
     plist_free(root);
     if (!list)
-        error = "'" + path + "': " + why;
+        error = "holds what cannot be read: " + why;
     return list;
 }
 

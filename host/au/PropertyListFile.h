@@ -11,6 +11,8 @@ class PropertyListFile {
 public:
     // A new object (the caller releases it), or null with `error` set.
     static CFPropertyListRef read(const std::string& path, std::string& error);
+    // The same from bytes in memory.
+    static CFPropertyListRef parse(const std::string& bytes, std::string& error);
     // Writes `list` as an XML property list; on failure the file is not left half-written.
     static bool writeXml(const std::string& path, CFPropertyListRef list, std::string& error);
 };
