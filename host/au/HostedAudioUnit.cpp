@@ -1,5 +1,7 @@
 #include "host/au/HostedAudioUnit.h"
 
+#include "host/au/CFText.h"
+
 #include <climits>
 #include <cstring>
 
@@ -21,16 +23,6 @@ void HostedAudioUnit::close()
     AudioUnitUninitialize(instance);
     CloseComponent(instance);
     instance = nullptr;
-}
-
-std::string HostedAudioUnit::text(CFStringRef s)
-{
-    if (!s)
-        return "";
-    if (const char* direct = CFStringGetCStringPtr(s, kCFStringEncodingUTF8))
-        return direct;
-    std::vector<char> buffer(static_cast<std::size_t>(CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8)) + 1);
-    return CFStringGetCString(s, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8) ? buffer.data() : "";
 }
 
 std::vector<AudioUnitParameterID> HostedAudioUnit::parameterList()
@@ -55,7 +47,7 @@ OSStatus HostedAudioUnit::parameterInfo(AudioUnitParameterID id, ParameterInfo& 
     if (status != noErr)
         return status;
     if ((raw.flags & kAudioUnitParameterFlag_HasCFNameString) && raw.cfNameString) {
-        info.name = text(raw.cfNameString);
+        info.name = cfText(raw.cfNameString);
         if (raw.flags & kAudioUnitParameterFlag_CFNameRelease)
             CFRelease(raw.cfNameString);
     } else {
@@ -88,7 +80,7 @@ std::vector<HostedAudioUnit::Preset> HostedAudioUnit::factoryPresets()
         return out;
     for (CFIndex i = 0; i < CFArrayGetCount(presets); ++i) {
         const AUPreset* p = static_cast<const AUPreset*>(CFArrayGetValueAtIndex(presets, i));
-        out.push_back({p->presetNumber, text(p->presetName)});
+        out.push_back({p->presetNumber, cfText(p->presetName)});
     }
     CFRelease(presets);
     return out;
@@ -100,7 +92,7 @@ HostedAudioUnit::Preset HostedAudioUnit::presentPreset()
     UInt32 size = sizeof preset;
     if (AudioUnitGetProperty(instance, kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0, &preset, &size) != noErr)
         return {-1, ""};
-    Preset out{preset.presetNumber, text(preset.presetName)};
+    Preset out{preset.presetNumber, cfText(preset.presetName)};
     if (preset.presetName)
         CFRelease(preset.presetName);
     return out;
@@ -155,7 +147,7 @@ OSStatus HostedAudioUnit::cocoaView(std::string& bundlePath, std::string& classN
                                                              reinterpret_cast<UInt8*>(path), sizeof path)
                      ? path
                      : "";
-    className = text(info.mCocoaAUViewClass[0]);
+    className = cfText(info.mCocoaAUViewClass[0]);
     CFRelease(info.mCocoaAUViewBundleLocation);
     CFRelease(info.mCocoaAUViewClass[0]);
     return noErr;
@@ -175,15 +167,7 @@ OSStatus HostedAudioUnit::restoreState(CFPropertyListRef state)
 
 OSStatus HostedAudioUnit::configure(Float64 sampleRate, UInt32 channelCount, UInt32 maxFrames)
 {
-    AudioStreamBasicDescription format{};
-    format.mSampleRate = sampleRate;
-    format.mFormatID = kAudioFormatLinearPCM;
-    format.mFormatFlags = kAudioFormatFlagsNativeFloatPacked | kAudioFormatFlagIsNonInterleaved;
-    format.mBytesPerPacket = sizeof(Float32);
-    format.mFramesPerPacket = 1;
-    format.mBytesPerFrame = sizeof(Float32);
-    format.mChannelsPerFrame = channelCount;
-    format.mBitsPerChannel = 32;
+    const AudioStreamBasicDescription format = canonicalAudioUnitFormat(sampleRate, channelCount);
     for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output}) {
         const OSStatus status =
             AudioUnitSetProperty(instance, kAudioUnitProperty_StreamFormat, scope, 0, &format, sizeof format);

@@ -59,8 +59,6 @@ public:
     // Asks the callback to flag the pulled input as silence.
     void flagInputSilent(bool silent) { inputSilent = silent; }
 
-    static std::string text(CFStringRef s);
-
 private:
     static OSStatus pullInput(void* refCon, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* timeStamp,
                               UInt32 bus, UInt32 frames, AudioBufferList* ioData);

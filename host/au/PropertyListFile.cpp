@@ -1,5 +1,7 @@
 #include "host/au/PropertyListFile.h"
 
+#include "host/au/CFText.h"
+
 #include <plist/plist.h>
 #include <unistd.h>
 
@@ -17,14 +19,6 @@ namespace {
 
 // Nesting beyond this is refused, so that a hostile file cannot exhaust the stack.
 constexpr int kMaxDepth = 64;
-
-std::string cfText(CFStringRef s)
-{
-    if (const char* direct = CFStringGetCStringPtr(s, kCFStringEncodingUTF8))
-        return direct;
-    std::vector<char> buffer(static_cast<std::size_t>(CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8)) + 1);
-    return CFStringGetCString(s, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8) ? buffer.data() : "";
-}
 
 plist_t toPlist(CFTypeRef cf, int depth, std::string& error)
 {

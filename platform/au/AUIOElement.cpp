@@ -2,21 +2,7 @@
 
 #include <cmath>
 
-AUIOElement::AUIOElement(AUBase& audioUnit) : AUElement(audioUnit), format(CanonicalFormat(44100.0, 2)) {}
-
-AudioStreamBasicDescription AUIOElement::CanonicalFormat(Float64 sampleRate, UInt32 channels)
-{
-    AudioStreamBasicDescription f{};
-    f.mSampleRate = sampleRate;
-    f.mFormatID = kAudioFormatLinearPCM;
-    f.mFormatFlags = kAudioFormatFlagsNativeFloatPacked | kAudioFormatFlagIsNonInterleaved;
-    f.mBytesPerPacket = sizeof(Float32);
-    f.mFramesPerPacket = 1;
-    f.mBytesPerFrame = sizeof(Float32);
-    f.mChannelsPerFrame = channels;
-    f.mBitsPerChannel = 8 * sizeof(Float32);
-    return f;
-}
+AUIOElement::AUIOElement(AUBase& audioUnit) : AUElement(audioUnit), format(canonicalAudioUnitFormat(44100.0, 2)) {}
 
 bool AUIOElement::IsCanonical(const AudioStreamBasicDescription& f)
 {

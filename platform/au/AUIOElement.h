@@ -11,8 +11,7 @@ class AUIOElement : public AUElement {
 public:
     explicit AUIOElement(AUBase& audioUnit);
 
-    // Float32, packed, non-interleaved linear PCM: the only format accepted.
-    static AudioStreamBasicDescription CanonicalFormat(Float64 sampleRate, UInt32 channels);
+    // Whether a format is canonicalAudioUnitFormat's, the only one accepted.
     static bool IsCanonical(const AudioStreamBasicDescription& format);
 
     const AudioStreamBasicDescription& GetStreamFormat() const { return format; }

@@ -3,10 +3,12 @@
 // found through the unit's private property 5000.
 #include "au/AUPlug.h"
 #include "host/au/AudioUnitBundle.h"
+#include "host/au/CFText.h"
 #include "host/au/HostedAudioUnit.h"
 #include "host/au/PropertyListFile.h"
 #include "plugin/Effect.h"
 #include "platform/au/system/AudioUnitUtilities.h"
+#include "tests/plugin/ExportedSymbols.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -181,17 +183,7 @@ TEST(AUBundle, InfoPlistDescribesTheComponentAndTheSharedObjectExportsBothEntrie
     EXPECT_EQ(b.name(), "Brelmont: Lowtide");
     EXPECT_EQ(b.version(), 1);
 
-    FILE* nm = popen("nm -D --defined-only '" LOWTIDE_AU_SO "' 2>&1", "r");
-    ASSERT_NE(nm, nullptr);
-    std::vector<std::string> exported;
-    char line[512];
-    while (std::fgets(line, sizeof line, nm)) {
-        std::string s(line);
-        const std::size_t space = s.rfind(' ');
-        exported.push_back(s.substr(space + 1, s.find_last_not_of("\r\n") - space));
-    }
-    EXPECT_EQ(pclose(nm), 0);
-    EXPECT_EQ(exported, (std::vector<std::string>{"AUPlugEntry", "VSTPluginMain"}));
+    EXPECT_EQ(exportedSymbols(LOWTIDE_AU_SO), (std::vector<std::string>{"AUPlugEntry", "VSTPluginMain"}));
 }
 
 VstIntPtr versionOnlyHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
@@ -230,7 +222,7 @@ TEST_F(AUPlugTest, ParametersAreTheEffectsTwentyInTheGlobalScope)
     ASSERT_EQ(AudioUnitGetProperty(unit.unit(), kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, 19, &info, &size),
               noErr);
     EXPECT_STREQ(info.name, "Cabinet Select");
-    EXPECT_EQ(HostedAudioUnit::text(info.cfNameString), "Cabinet Select");
+    EXPECT_EQ(cfText(info.cfNameString), "Cabinet Select");
     EXPECT_EQ(CFGetRetainCount(info.cfNameString), 1) << "the caller's to release";
     CFRelease(info.cfNameString);
     EXPECT_EQ(info.unit, kAudioUnitParameterUnit_Generic);
@@ -499,7 +491,7 @@ TEST_F(AUPlugTest, TheStateSurvivesAnAupresetFileRoundTrip)
 
 TEST_F(AUPlugTest, AStreamFormatChangeGivesTheEffectTheOutputRateAtOnce)
 {
-    AudioStreamBasicDescription format = AUIOElement::CanonicalFormat(48000, 2);
+    AudioStreamBasicDescription format = canonicalAudioUnitFormat(48000, 2);
     ASSERT_EQ(AudioUnitSetProperty(unit.unit(), kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, &format,
                                    sizeof format),
               noErr);
@@ -538,7 +530,7 @@ TEST_F(AUPlugTest, ResetSuspendsPassesTheRateAndResumes)
 
 TEST_F(AUPlugTest, InitializeRefusesAChannelConfigurationOtherThanMonoOrStereo)
 {
-    AudioStreamBasicDescription mono = AUIOElement::CanonicalFormat(44100, 1);
+    AudioStreamBasicDescription mono = canonicalAudioUnitFormat(44100, 1);
     AudioUnitSetProperty(unit.unit(), kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0, &mono, sizeof mono);
     EXPECT_EQ(unit.initialize(), kAudioUnitErr_FormatNotSupported);
     EXPECT_EQ(unit.channelConfigurations().size(), 2u);
@@ -620,7 +612,7 @@ TEST_F(AUPlugTest, TheCocoaViewPropertyNamesTheBundleAndTheViewClassForTheCaller
         ASSERT_TRUE(CFURLGetFileSystemRepresentation(info.mCocoaAUViewBundleLocation, true,
                                                      reinterpret_cast<UInt8*>(path), sizeof path));
         EXPECT_STREQ(path, bundlePath);
-        EXPECT_EQ(HostedAudioUnit::text(info.mCocoaAUViewClass[0]), "BRM_LWT_AUCocoaUI");
+        EXPECT_EQ(cfText(info.mCocoaAUViewClass[0]), "BRM_LWT_AUCocoaUI");
         // One reference, the caller's: the sanitizer build reports it if it is not released.
         EXPECT_EQ(CFGetRetainCount(info.mCocoaAUViewBundleLocation), 1);
         CFRelease(info.mCocoaAUViewBundleLocation);

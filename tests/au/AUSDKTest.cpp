@@ -122,8 +122,8 @@ TEST_F(SDK, InitializeAcceptsOnlyTheSupportedChannelConfigurations)
                  {2, 1, kAudioUnitErr_FormatNotSupported}, {3, 3, kAudioUnitErr_FormatNotSupported}};
     for (const Case& c : cases) {
         ASSERT_EQ(unit.open(component), noErr);
-        AudioStreamBasicDescription inFormat = AUIOElement::CanonicalFormat(48000, c.in);
-        AudioStreamBasicDescription outFormat = AUIOElement::CanonicalFormat(48000, c.out);
+        AudioStreamBasicDescription inFormat = canonicalAudioUnitFormat(48000, c.in);
+        AudioStreamBasicDescription outFormat = canonicalAudioUnitFormat(48000, c.out);
         ASSERT_EQ(AudioUnitSetProperty(unit.unit(), kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0, &inFormat,
                                        sizeof inFormat),
                   noErr);
@@ -138,12 +138,12 @@ TEST_F(SDK, InitializeAcceptsOnlyTheSupportedChannelConfigurations)
 TEST_F(SDK, OnlyTheCanonicalFormatIsAcceptedAndOnlyWhileUninitialized)
 {
     ASSERT_EQ(unit.open(component), noErr);
-    AudioStreamBasicDescription interleaved = AUIOElement::CanonicalFormat(44100, 2);
+    AudioStreamBasicDescription interleaved = canonicalAudioUnitFormat(44100, 2);
     interleaved.mFormatFlags &= ~kAudioFormatFlagIsNonInterleaved;
-    AudioStreamBasicDescription integer = AUIOElement::CanonicalFormat(44100, 2);
+    AudioStreamBasicDescription integer = canonicalAudioUnitFormat(44100, 2);
     integer.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
     integer.mBitsPerChannel = 16;
-    AudioStreamBasicDescription noRate = AUIOElement::CanonicalFormat(0, 2);
+    AudioStreamBasicDescription noRate = canonicalAudioUnitFormat(0, 2);
     for (const AudioStreamBasicDescription& f : {interleaved, integer, noRate})
         EXPECT_EQ(AudioUnitSetProperty(unit.unit(), kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, &f,
                                        sizeof f),
@@ -161,7 +161,7 @@ TEST_F(SDK, OnlyTheCanonicalFormatIsAcceptedAndOnlyWhileUninitialized)
     EXPECT_EQ(now.mChannelsPerFrame, 2u);
 
     ASSERT_EQ(unit.initialize(), noErr);
-    const AudioStreamBasicDescription mono = AUIOElement::CanonicalFormat(44100, 1);
+    const AudioStreamBasicDescription mono = canonicalAudioUnitFormat(44100, 1);
     EXPECT_EQ(AudioUnitSetProperty(unit.unit(), kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, &mono,
                                    sizeof mono),
               kAudioUnitErr_PropertyNotWritable);

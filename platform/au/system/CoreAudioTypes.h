@@ -55,6 +55,21 @@ enum : UInt32 {
     kAudioFormatFlagsNativeFloatPacked = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked,
 };
 
+// Float32, packed, non-interleaved linear PCM: the format Audio Units exchange.
+inline AudioStreamBasicDescription canonicalAudioUnitFormat(Float64 sampleRate, UInt32 channels)
+{
+    AudioStreamBasicDescription f{};
+    f.mSampleRate = sampleRate;
+    f.mFormatID = kAudioFormatLinearPCM;
+    f.mFormatFlags = kAudioFormatFlagsNativeFloatPacked | kAudioFormatFlagIsNonInterleaved;
+    f.mBytesPerPacket = sizeof(Float32);
+    f.mFramesPerPacket = 1;
+    f.mBytesPerFrame = sizeof(Float32);
+    f.mChannelsPerFrame = channels;
+    f.mBitsPerChannel = 8 * sizeof(Float32);
+    return f;
+}
+
 struct SMPTETime {
     SInt16 mSubframes;
     SInt16 mSubframeDivisor;
