@@ -20,7 +20,7 @@ std::unique_ptr<LWT> makeChain(double fs)
 {
     auto chain = std::make_unique<LWT>();
     chain->SetFs(fs);
-    for (int i = 0; i < kParameterCount; ++i)
+    for (int i = 0; i < kNumParams; ++i)
         chain->SetParameter(i, toChainValue(i, static_cast<float>(kFactoryPrograms[0].values[i])));
     return chain;
 }

@@ -6,7 +6,7 @@
 // The filter's settings record.
 struct FilterParameters {
     bool enabled;
-    int type;    // 0..13
+    int type;    // a Filter::Type
     double freq; // Hz, 0 < freq < fs / 2
     double Q;    // > 0
     double gain; // dB
@@ -29,6 +29,24 @@ struct BiquadHistory {
 class Filter {
 public:
     enum Index { kEnabled = 0, kType, kFreq, kQ, kGain, kNumParameters };
+    // The response types of index kType.
+    enum Type {
+        kGainOnly = 0,
+        kFirstOrderLowPass,
+        kFirstOrderHighPass,
+        kFirstOrderLowShelf,
+        kFirstOrderHighShelf,
+        kFirstOrderAllPass,
+        kLowPass,
+        kHighPass,
+        kBandPass, // peak gain G
+        kNotch,
+        kPeaking,
+        kLowShelf,
+        kHighShelf,
+        kAllPass,
+        kNumTypes
+    };
 
     Filter();
 

@@ -12,7 +12,7 @@ struct Prototype {
     double D[4][3];
 };
 
-const Prototype kModes[6] = {
+const Prototype kModes[GainControl::kNumModes] = {
     {1,
      {{0, 0, 0}, {0, -2.5e11, 0}, {0, 0, 0}, {0, 0, 0}},
      {{0, -2.272727272727273e13, -2.272727272727273e13}, {2.5e11, -2.5065e11, -2.5065e11}, {0, 0, 0}, {0, 0, 0}}},
@@ -99,14 +99,14 @@ GainControl::GainControl()
 
 void GainControl::SetParameter(int index, double value)
 {
-    if (index == 0) {
+    if (index == kMode) {
         const double r = std::floor(value + 0.5);
-        if (!(r >= 0.0 && r <= 5.0))
+        if (!(r >= 0.0 && r < kNumModes))
             return;
         // A repeat of the current mode still recomputes, from cleared histories.
         params.mode = static_cast<int>(r);
         xfade.Raise();
-    } else if (index == 1) {
+    } else if (index == kLevel) {
         if (!(value >= 0.0 && value <= 1.0) || value == params.level)
             return;
         params.level = value;
@@ -117,17 +117,17 @@ void GainControl::SetParameter(int index, double value)
 
 double GainControl::GetParameter(int index) const
 {
-    if (index == 0)
+    if (index == kMode)
         return static_cast<double>(params.mode);
-    if (index == 1)
+    if (index == kLevel)
         return params.level;
     return 0.0;
 }
 
 void GainControl::SetParameters(const GainControlParameters& p)
 {
-    SetParameter(0, p.mode);
-    SetParameter(1, p.level);
+    SetParameter(kMode, p.mode);
+    SetParameter(kLevel, p.level);
 }
 
 void GainControl::SetFs(double newFs)

@@ -14,6 +14,9 @@ struct GainControlParameters {
 // there is no on/off. Every array of two holds one value per coefficient bank.
 class GainControl {
 public:
+    enum Index { kMode = 0, kLevel, kNumParameters };
+    static constexpr int kNumModes = 6;
+
     GainControl();
 
     void SetParameter(int index, double value);

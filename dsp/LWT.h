@@ -4,6 +4,7 @@
 #include "dsp/GainControl.h"
 #include "dsp/GraphicEQ7.h"
 #include "dsp/LWTCabinet.h"
+#include "dsp/ParameterIndex.h"
 #include "dsp/SoftBypass.h"
 #include "dsp/Tube.h"
 #include "dsp/WhiteNoise.h"
@@ -21,7 +22,7 @@ struct LWTParameters {
     double drive;
     double limiter;
     bool eqEnable;
-    double eqBand[7];
+    double eqBand[kNumEqBands];
     double eqOutput;
     int cabinetSelect;
 };
@@ -35,11 +36,6 @@ struct LWTParameters {
 // process; SetFs must not run during process.
 class LWT {
 public:
-    // Indices beyond the host's 0..19: the master crossfade switch, set only
-    // by the plug-in's constructor, and the read-only clip indicator.
-    static constexpr int kMasterEnableParam = 21;
-    static constexpr int kClipLedParam = 22;
-
     static constexpr int kTaps = 64;
     // The linear-phase low-pass shared by the up-sampler and the decimator.
     static const double us_filter[kTaps];

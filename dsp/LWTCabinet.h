@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/RateClass.h"
 #include "dsp/SoftBypass.h"
 
 struct LWTCabinetParameters {
@@ -11,9 +12,12 @@ struct LWTCabinetParameters {
 // 256-tap responses (two cabinets, each at six sample-rate classes).
 class LWTCabinet {
 public:
+    enum Index { kEnabled = 0, kType, kNumParameters };
+
     static constexpr int kTaps = 256;
     static constexpr int kTypes = 2;
-    static constexpr int kRateClasses = 6;
+    // One response of each type per class of RateClass.h.
+    static constexpr int kRateClasses = ::kRateClasses;
     static constexpr int kResponses = kTypes * kRateClasses;
     static constexpr double kOutputFactor = 0.316;
 
@@ -33,11 +37,6 @@ public:
     int GetRateClass() const { return rateClass; }
     double GetFs() const { return fs; }
     const SoftBypass& GetBypass() const { return bypass; }
-
-    // Lower bounds of rate classes 1..5, in Hz; a rate on a bound belongs to
-    // the class above.
-    static constexpr double kClassBounds[kRateClasses - 1] = {46050.0, 68100.0, 92100.0, 136200.0,
-                                                              184200.0};
 
 private:
     SoftBypass bypass;

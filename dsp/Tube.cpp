@@ -92,11 +92,11 @@ void Tube::SetParameter(int index, double value)
 {
     TubeParameters& p = params;
     switch (index) {
-    case 0:
+    case kEnabled:
         p.enabled = value >= 0.5;
         bypass.SetState(p.enabled ? 1.0 : 0.0);
         return;
-    case 1:
+    case kGain:
         if (value == p.gain)
             return;
         if (value < 0.0) {
@@ -106,7 +106,7 @@ void Tube::SetParameter(int index, double value)
             p.gain = value;
         }
         break;
-    case 2:
+    case kInvert:
         if (value < 0.5 && p.invert)
             p.invert = false;
         else if (value >= 0.5 && !p.invert)
@@ -114,22 +114,22 @@ void Tube::SetParameter(int index, double value)
         else
             return;
         break;
-    case 3:
+    case kKnee:
         if (!(value >= 0.0 && value <= 1.0) || value == p.knee)
             return;
         p.knee = value;
         break;
-    case 4:
+    case kAsymmetry:
         if (!(value >= -1.0 && value <= 1.0) || value == p.asymmetry)
             return;
         p.asymmetry = value;
         break;
-    case 5:
+    case kBias:
         if (!(value > -1.0 && value < 1.0) || value == p.bias)
             return;
         p.bias = value;
         break;
-    case 6:
+    case kFeedback:
         if (value < 0.5 && p.feedback)
             p.feedback = false;
         else if (value >= 0.5 && !p.feedback)
@@ -137,17 +137,17 @@ void Tube::SetParameter(int index, double value)
         else
             return;
         break;
-    case 7:
+    case kFeedbackLevel:
         if (!(value < 0.0) || value == p.feedbackLevel)
             return;
         p.feedbackLevel = value;
         break;
-    case 8:
+    case kFeedbackFreq:
         if (!(value > 0.0 && value < 0.5 * fs) || value == p.feedbackFreq)
             return;
         p.feedbackFreq = value;
         break;
-    case 9: {
+    case kGainDb: {
         const double g = std::pow(10.0, 0.05 * value);
         if (g == p.gain)
             return;
@@ -163,31 +163,31 @@ void Tube::SetParameter(int index, double value)
 double Tube::GetParameter(int index) const
 {
     switch (index) {
-    case 0: return params.enabled ? 1.0 : 0.0;
-    case 1: return params.gain;
-    case 2: return params.invert ? 1.0 : 0.0;
-    case 3: return params.knee;
-    case 4: return params.asymmetry;
-    case 5: return params.bias;
-    case 6: return params.feedback ? 1.0 : 0.0;
-    case 7: return params.feedbackLevel;
-    case 8: return params.feedbackFreq;
-    case 9: return 20.0 * std::log10(params.gain);
+    case kEnabled: return params.enabled ? 1.0 : 0.0;
+    case kGain: return params.gain;
+    case kInvert: return params.invert ? 1.0 : 0.0;
+    case kKnee: return params.knee;
+    case kAsymmetry: return params.asymmetry;
+    case kBias: return params.bias;
+    case kFeedback: return params.feedback ? 1.0 : 0.0;
+    case kFeedbackLevel: return params.feedbackLevel;
+    case kFeedbackFreq: return params.feedbackFreq;
+    case kGainDb: return 20.0 * std::log10(params.gain);
     default: return 0.0;
     }
 }
 
 void Tube::SetParameters(const TubeParameters& p)
 {
-    SetParameter(0, p.enabled ? 1.0 : 0.0);
-    SetParameter(1, p.gain);
-    SetParameter(2, p.invert ? 1.0 : 0.0);
-    SetParameter(3, p.knee);
-    SetParameter(4, p.asymmetry);
-    SetParameter(5, p.bias);
-    SetParameter(6, p.feedback ? 1.0 : 0.0);
-    SetParameter(7, p.feedbackLevel);
-    SetParameter(8, p.feedbackFreq);
+    SetParameter(kEnabled, p.enabled ? 1.0 : 0.0);
+    SetParameter(kGain, p.gain);
+    SetParameter(kInvert, p.invert ? 1.0 : 0.0);
+    SetParameter(kKnee, p.knee);
+    SetParameter(kAsymmetry, p.asymmetry);
+    SetParameter(kBias, p.bias);
+    SetParameter(kFeedback, p.feedback ? 1.0 : 0.0);
+    SetParameter(kFeedbackLevel, p.feedbackLevel);
+    SetParameter(kFeedbackFreq, p.feedbackFreq);
 }
 
 void Tube::SetFs(double newFs)

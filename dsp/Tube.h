@@ -22,6 +22,20 @@ struct TubeParameters {
 // coefficient bank; process reads only bank values, never the settings.
 class Tube {
 public:
+    enum Index {
+        kEnabled = 0,
+        kGain,          // linear; a negative gain also switches inversion on
+        kInvert,
+        kKnee,
+        kAsymmetry,
+        kBias,
+        kFeedback,
+        kFeedbackLevel, // dB
+        kFeedbackFreq,  // Hz
+        kGainDb,
+        kNumParameters
+    };
+
     Tube();
 
     void SetParameter(int index, double value);

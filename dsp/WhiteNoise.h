@@ -14,6 +14,9 @@ struct WhiteNoiseParameters {
 // Every instance is seeded alike, so every instance makes the same noise.
 class WhiteNoise {
 public:
+    // Index 2 is not used.
+    enum Index { kEnabled = 0, kAmp = 1, kAmpDb = 3 };
+
     WhiteNoise();
 
     void SetParameter(int index, double value);

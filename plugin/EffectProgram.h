@@ -1,11 +1,13 @@
 #pragma once
 
+#include "dsp/ParameterIndex.h"
+
 // One program: a zero-padded name (24 characters fill it with no terminator)
 // and a value for every host parameter, in index order.
 class EffectProgram {
 public:
     static constexpr int kNameSize = 24;
-    static constexpr int kValueCount = 20;
+    static constexpr int kValueCount = kNumParams;
 
     EffectProgram();
 

@@ -476,7 +476,7 @@ TEST(LWTProcess, EmptyBlockChangesNothingButTheBufferLength)
         EXPECT_EQ(chain->upHist[i], 0.0);
         EXPECT_EQ(chain->downHist[i], 0.0);
     }
-    EXPECT_EQ(chain->GetParameter(LWT::kClipLedParam), 0.0);
+    EXPECT_EQ(chain->GetParameter(kClipLedParam), 0.0);
 }
 
 TEST(LWTUpSample, SteadyOneKeepsItsLevelInEveryPhase)
@@ -569,7 +569,7 @@ TEST(LWTClipIndicator, LightsAtTheThresholdInclusive)
         SCOPED_TRACE(c.sample);
         auto chain = makeChain();
         chain->DetectClip(&c.sample, 1);
-        EXPECT_EQ(chain->GetParameter(LWT::kClipLedParam), c.lit ? 1.0 : 0.0);
+        EXPECT_EQ(chain->GetParameter(kClipLedParam), c.lit ? 1.0 : 0.0);
     }
 }
 
@@ -596,11 +596,11 @@ TEST(LWTClipIndicator, GoesOutAfterATenthOfASecondOfQuiet)
         y[last] = -0.8;
         for (int i = 0; i < static_cast<int>(y.size()); i += c.block)
             chain->DetectClip(y.data() + i, std::min(c.block, static_cast<int>(y.size()) - i));
-        EXPECT_EQ(chain->GetParameter(LWT::kClipLedParam), 1.0);
+        EXPECT_EQ(chain->GetParameter(kClipLedParam), 1.0);
 
         const double quiet = 0.1;
         chain->DetectClip(&quiet, 1);
-        EXPECT_EQ(chain->GetParameter(LWT::kClipLedParam), 0.0);
+        EXPECT_EQ(chain->GetParameter(kClipLedParam), 0.0);
     }
 }
 
@@ -611,12 +611,12 @@ TEST(LWTProcess, LoudInputLightsTheClipIndicator)
     chain->SetParameter(8, 12.0);
     std::vector<double> x = bassLine(44100, 8192, 0.9);
     processInBlocks(*chain, x, 256);
-    EXPECT_EQ(chain->GetParameter(LWT::kClipLedParam), 1.0);
+    EXPECT_EQ(chain->GetParameter(kClipLedParam), 1.0);
 
     // A tenth of a second of silence and a little more puts it out.
     std::vector<double> silence(4410 + 2048, 0.0);
     processInBlocks(*chain, silence, 256);
-    EXPECT_EQ(chain->GetParameter(LWT::kClipLedParam), 0.0);
+    EXPECT_EQ(chain->GetParameter(kClipLedParam), 0.0);
 }
 
 TEST(LWTProcess, InactiveMasterReturnsTheInputExactlyWithTheIndicatorOff)
@@ -626,9 +626,9 @@ TEST(LWTProcess, InactiveMasterReturnsTheInputExactlyWithTheIndicatorOff)
     chain->SetParameter(8, 12.0);
     std::vector<double> loud = bassLine(44100, 4096, 0.9);
     processInBlocks(*chain, loud, 256);
-    ASSERT_EQ(chain->GetParameter(LWT::kClipLedParam), 1.0);
+    ASSERT_EQ(chain->GetParameter(kClipLedParam), 1.0);
 
-    chain->SetParameter(LWT::kMasterEnableParam, 0.0);
+    chain->SetParameter(kMasterEnableParam, 0.0);
     // The 20 ms fade to dry takes 882 samples at 44100 Hz.
     std::vector<double> fade = bassLine(44100, 1024, 0.9);
     processInBlocks(*chain, fade, 256);
@@ -638,10 +638,10 @@ TEST(LWTProcess, InactiveMasterReturnsTheInputExactlyWithTheIndicatorOff)
     std::vector<double> x = input;
     chain->process(x.data(), 512);
     EXPECT_EQ(x, input);
-    EXPECT_EQ(chain->GetParameter(LWT::kClipLedParam), 0.0);
+    EXPECT_EQ(chain->GetParameter(kClipLedParam), 0.0);
 
     // Switched on again it runs at once, fading in from the dry input.
-    chain->SetParameter(LWT::kMasterEnableParam, 1.0);
+    chain->SetParameter(kMasterEnableParam, 1.0);
     x = input;
     chain->process(x.data(), 512);
     EXPECT_TRUE(chain->master.active);
@@ -714,7 +714,7 @@ TEST(LWTProcess, RunsTheBlocksInChainOrder)
         const int count = std::min(block, static_cast<int>(x.size()) - i);
         chain->process(x.data() + i, count);
         processByHand(*byHand, plain, up, y.data() + i, count);
-        ASSERT_EQ(chain->GetParameter(LWT::kClipLedParam), byHand->GetParameter(LWT::kClipLedParam)) << "block " << n;
+        ASSERT_EQ(chain->GetParameter(kClipLedParam), byHand->GetParameter(kClipLedParam)) << "block " << n;
     }
     EXPECT_EQ(x, y);
     EXPECT_NE(x, input);

@@ -14,13 +14,13 @@ const float kInf = std::numeric_limits<float>::infinity();
 
 TEST(ParameterTable, NamesAreTheTwentyHostNamesInIndexOrder)
 {
-    const char* const expected[kParameterCount] = {
+    const char* const expected[kNumParams] = {
         "Gain",            "Boost Enable",    "Bass Level",      "Mids Level",      "Mids Frequency",
         "Treble Level",    "Bright Enable",   "Deep Enable",     "Drive Level",     "Limiter Clipping",
         "EQ Enable",       "EQ Band 1 Level", "EQ Band 2 Level", "EQ Band 3 Level", "EQ Band 4 Level",
         "EQ Band 5 Level", "EQ Band 6 Level", "EQ Band 7 Level", "EQ Output Level", "Cabinet Select",
     };
-    for (int i = 0; i < kParameterCount; ++i) {
+    for (int i = 0; i < kNumParams; ++i) {
         SCOPED_TRACE(i);
         ASSERT_NE(parameterName(i), nullptr);
         EXPECT_STREQ(parameterName(i), expected[i]);
