@@ -243,11 +243,12 @@ void Filter::Update()
     x1R[b] = x2R[b] = y1R[b] = y2R[b] = 0.0;
 }
 
-void Filter::process(double* buffer, int count)
+template <int N>
+void Filter::Run(double* const (&buffers)[N], int count)
 {
     if (!bypass.active)
         return;
-    bypass.senddry(buffer, count);
+    bypass.senddry(buffers, count);
     if (cross.Begin())
         Update();
 
@@ -256,61 +257,42 @@ void Filter::process(double* buffer, int count)
         const int ob = cross.otherBank;
         const BiquadCoefficients cNew = Coefficients(nb);
         const BiquadCoefficients cOld = Coefficients(ob);
-        BiquadHistory hNew = History(nb);
-        BiquadHistory hOld = History(ob);
-        cross.FadeBanks(
-            buffer, count, [&](double x) { return Tick(cNew, hNew, x); },
-            [&](double x) { return Tick(cOld, hOld, x); });
-        StoreHistory(nb, hNew);
-        StoreHistory(ob, hOld);
+        BiquadHistory hNew[N], hOld[N];
+        for (int c = 0; c < N; ++c) {
+            hNew[c] = History(nb, c);
+            hOld[c] = History(ob, c);
+        }
+        cross.Fade(
+            buffers, count, [&](int c, double x) { return Tick(cNew, hNew[c], x); },
+            [&](int c, double x) { return Tick(cOld, hOld[c], x); });
+        for (int c = 0; c < N; ++c) {
+            StoreHistory(nb, c, hNew[c]);
+            StoreHistory(ob, c, hOld[c]);
+        }
     } else {
         const int b = cross.curBank;
-        const BiquadCoefficients c = Coefficients(b);
-        BiquadHistory h = History(b);
+        const BiquadCoefficients k = Coefficients(b);
+        BiquadHistory h[N];
+        for (int c = 0; c < N; ++c)
+            h[c] = History(b, c);
         for (int i = 0; i < count; ++i)
-            buffer[i] = Tick(c, h, buffer[i]);
-        StoreHistory(b, h);
+            for (int c = 0; c < N; ++c)
+                buffers[c][i] = Tick(k, h[c], buffers[c][i]);
+        for (int c = 0; c < N; ++c)
+            StoreHistory(b, c, h[c]);
     }
 
-    bypass.process(buffer, count);
+    bypass.process(buffers, count);
+}
+
+void Filter::process(double* buffer, int count)
+{
+    double* const buffers[1] = {buffer};
+    Run(buffers, count);
 }
 
 void Filter::process(double* left, double* right, int count)
 {
-    if (!bypass.active)
-        return;
-    bypass.senddry(left, right, count);
-    if (cross.Begin())
-        Update();
-
-    if (cross.fading) {
-        const int nb = cross.curBank;
-        const int ob = cross.otherBank;
-        const BiquadCoefficients cNew = Coefficients(nb);
-        const BiquadCoefficients cOld = Coefficients(ob);
-        BiquadHistory hNewL = History(nb), hOldL = History(ob);
-        BiquadHistory hNewR = HistoryR(nb), hOldR = HistoryR(ob);
-        cross.FadeBanks(
-            left, right, count, [&](double x) { return Tick(cNew, hNewL, x); },
-            [&](double x) { return Tick(cOld, hOldL, x); },
-            [&](double x) { return Tick(cNew, hNewR, x); },
-            [&](double x) { return Tick(cOld, hOldR, x); });
-        StoreHistory(nb, hNewL);
-        StoreHistory(ob, hOldL);
-        StoreHistoryR(nb, hNewR);
-        StoreHistoryR(ob, hOldR);
-    } else {
-        const int b = cross.curBank;
-        const BiquadCoefficients c = Coefficients(b);
-        BiquadHistory hL = History(b);
-        BiquadHistory hR = HistoryR(b);
-        for (int i = 0; i < count; ++i) {
-            left[i] = Tick(c, hL, left[i]);
-            right[i] = Tick(c, hR, right[i]);
-        }
-        StoreHistory(b, hL);
-        StoreHistoryR(b, hR);
-    }
-
-    bypass.process(left, right, count);
+    double* const buffers[2] = {left, right};
+    Run(buffers, count);
 }

@@ -81,21 +81,23 @@ public:
     {
         return {a1[bank], a2[bank], b0[bank], b1[bank], b2[bank]};
     }
-    BiquadHistory History(int bank) const { return {x1[bank], x2[bank], y1[bank], y2[bank]}; }
-    void StoreHistory(int bank, const BiquadHistory& h)
+    // Channel 0 is the mono buffer or the left one, channel 1 the right one.
+    BiquadHistory History(int bank, int channel) const
     {
-        x1[bank] = h.x1;
-        x2[bank] = h.x2;
-        y1[bank] = h.y1;
-        y2[bank] = h.y2;
+        if (channel == 0)
+            return {x1[bank], x2[bank], y1[bank], y2[bank]};
+        return {x1R[bank], x2R[bank], y1R[bank], y2R[bank]};
     }
-    BiquadHistory HistoryR(int bank) const { return {x1R[bank], x2R[bank], y1R[bank], y2R[bank]}; }
-    void StoreHistoryR(int bank, const BiquadHistory& h)
+    void StoreHistory(int bank, int channel, const BiquadHistory& h)
     {
-        x1R[bank] = h.x1;
-        x2R[bank] = h.x2;
-        y1R[bank] = h.y1;
-        y2R[bank] = h.y2;
+        double* x1s = channel == 0 ? x1 : x1R;
+        double* x2s = channel == 0 ? x2 : x2R;
+        double* y1s = channel == 0 ? y1 : y1R;
+        double* y2s = channel == 0 ? y2 : y2R;
+        x1s[bank] = h.x1;
+        x2s[bank] = h.x2;
+        y1s[bank] = h.y1;
+        y2s[bank] = h.y2;
     }
 
     // True when the next process call would run bank curBank alone: switched in,
@@ -112,6 +114,12 @@ public:
     template <int N>
     static void ProcessChain(Filter* const (&chain)[N], double* buffer, int count);
 
+private:
+    // process for N buffers, each with its own histories.
+    template <int N>
+    void Run(double* const (&buffers)[N], int count);
+
+public:
     FilterParameters settings;
     double fs;
     double x1[2], x2[2], y1[2], y2[2];
@@ -142,7 +150,7 @@ void Filter::ProcessChain(Filter* const (&chain)[N], double* buffer, int count)
     for (int k = 0; k < N; ++k) {
         const int b = chain[k]->cross.curBank;
         c[k] = chain[k]->Coefficients(b);
-        h[k] = chain[k]->History(b);
+        h[k] = chain[k]->History(b, 0);
     }
     // carry[k]: the output of stage k - 1 that stage k takes in the next round.
     // In round n stage k works on sample n - k; stages go last to first so that
@@ -169,5 +177,5 @@ void Filter::ProcessChain(Filter* const (&chain)[N], double* buffer, int count)
             stage(k, n - k);
 
     for (int k = 0; k < N; ++k)
-        chain[k]->StoreHistory(chain[k]->cross.curBank, h[k]);
+        chain[k]->StoreHistory(chain[k]->cross.curBank, 0, h[k]);
 }

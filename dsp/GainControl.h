@@ -57,7 +57,21 @@ public:
     BankCrossfade xfade;
 
 private:
-    double through(int b, double x);
+    // One bank's coefficients and histories, held in locals for a block.
+    struct Coefficients {
+        double a1, a2, a3, b0, b1, b2, b3;
+    };
+    struct History {
+        double y1, y2, y3, x1, x2, x3;
+    };
+    Coefficients BankCoefficients(int b) const { return {a1[b], a2[b], a3[b], b0[b], b1[b], b2[b], b3[b]}; }
+    History BankHistory(int b) const { return {y1[b], y2[b], y3[b], x1[b], x2[b], x3[b]}; }
+    void StoreHistory(int b, const History& h);
+
+    // One sample through one bank (direct form I); Flush flushes the output
+    // before it becomes history.
     template <bool Flush>
-    void runSteady(double* buffer, int count, int b);
+    static double Tick(const Coefficients& c, History& h, double x);
+    template <bool Flush>
+    void RunSteady(double* buffer, int count);
 };

@@ -171,16 +171,6 @@ bool switchChanged(bool& stored, double value)
     return true;
 }
 
-// A filter of the chain, switched on at 0 dB.
-void setFilter(Filter& f, int type, double freq, double Q)
-{
-    f.SetParameter(Filter::kEnabled, 1);
-    f.SetParameter(Filter::kType, type);
-    f.SetParameter(Filter::kFreq, freq);
-    f.SetParameter(Filter::kQ, Q);
-    f.SetParameter(Filter::kGain, 0);
-}
-
 // A level, gain or drive that is not finite would leave its block without
 // usable coefficients: such a value is not taken.
 bool numberChanged(double& stored, double value)
@@ -205,29 +195,16 @@ LWT::LWT()
     gainControl.SetParameter(GainControl::kMode, 0);
     gainControl.SetParameter(GainControl::kLevel, 0.5);
 
-    preamp.SetParameter(Tube::kEnabled, 1);
-    preamp.SetParameter(Tube::kGain, 50);
-    preamp.SetParameter(Tube::kInvert, 1);
-    preamp.SetParameter(Tube::kKnee, 0.7);
-    preamp.SetParameter(Tube::kAsymmetry, 0.37);
-    preamp.SetParameter(Tube::kBias, 0);
-    preamp.SetParameter(Tube::kFeedback, 1);
-    preamp.SetParameter(Tube::kFeedbackLevel, -11);
-    preamp.SetParameter(Tube::kFeedbackFreq, 1000);
+    // Fixed settings of the tubes and filters, through the blocks' own
+    // setters in index order: on, gain, invert, knee, asymmetry, bias,
+    // feedback, feedback level and frequency; on, type, frequency, Q, gain.
+    preamp.SetParameters({true, 50.0, true, 0.7, 0.37, 0.0, true, -11.0, 1000.0});
 
-    setFilter(bassFilter, Filter::kLowShelf, 90, 0.7071);
-    setFilter(midsFilter, Filter::kPeaking, 350, 1.414);
-    setFilter(trebleFilter, Filter::kHighShelf, 1000, 0.7071);
+    bassFilter.SetParameters({true, Filter::kLowShelf, 90.0, 0.7071, 0.0});
+    midsFilter.SetParameters({true, Filter::kPeaking, 350.0, 1.414, 0.0});
+    trebleFilter.SetParameters({true, Filter::kHighShelf, 1000.0, 0.7071, 0.0});
 
-    power.SetParameter(Tube::kEnabled, 1);
-    power.SetParameter(Tube::kGain, 1);
-    power.SetParameter(Tube::kInvert, 1);
-    power.SetParameter(Tube::kKnee, 0.95);
-    power.SetParameter(Tube::kAsymmetry, 0);
-    power.SetParameter(Tube::kBias, 0);
-    power.SetParameter(Tube::kFeedback, 0);
-    power.SetParameter(Tube::kFeedbackLevel, -6);
-    power.SetParameter(Tube::kFeedbackFreq, 650);
+    power.SetParameters({true, 1.0, true, 0.95, 0.0, 0.0, false, -6.0, 650.0});
 
     eq.SetParameter(GraphicEQ7::kEnabled, 1);
     eq.SetParameter(GraphicEQ7::kMode, 2);
@@ -238,9 +215,9 @@ LWT::LWT()
     eq.SetParameter(GraphicEQ7::kExtraGain, 0);
     eq.SetParameter(GraphicEQ7::kOutputGain, 0);
 
-    setFilter(brightFilter1, Filter::kLowPass, 1000, 0.7071);
-    setFilter(brightFilter2, Filter::kLowPass, 1000, 0.7071);
-    setFilter(deepFilter, Filter::kFirstOrderHighPass, 100, 1);
+    brightFilter1.SetParameters({true, Filter::kLowPass, 1000.0, 0.7071, 0.0});
+    brightFilter2.SetParameters({true, Filter::kLowPass, 1000.0, 0.7071, 0.0});
+    deepFilter.SetParameters({true, Filter::kFirstOrderHighPass, 100.0, 1.0, 0.0});
 
     cabinet.SetParameter(LWTCabinet::kType, 0);
     cabinet.SetParameter(LWTCabinet::kEnabled, 1);

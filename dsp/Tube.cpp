@@ -277,92 +277,77 @@ double Tube::Function(double x) const
     return params.invert ? params.bias - yc : yc - params.bias;
 }
 
-// One sample through bank b, deciding feedback and sign per sample: only the
-// crossfade runs this, where the two banks may differ in both.
-double Tube::through(int b, double x)
+Tube::Bank Tube::LoadBank(int b) const
 {
-    if (!bankFeedback[b]) {
-        const double yc = curve(bankGain[b] * x, kneeLo[b], kneeHi[b], lowC[b], lowD[b], highE[b],
-                                highF[b], midOffset[b]);
-        return bankInvert[b] ? bankBias[b] - yc : yc - bankBias[b];
-    }
-    sPrev[b] = s[b];
-    yPrev[b] = y[b];
-    const double P = lpPole[b] * sPrev[b] + lpGain[b] * yPrev[b];
-    const double e = x * selSlope[b];
-    const double vLo = e + selLo[b];
-    const double vHi = e + selHi[b];
-    double sn;
-    if (P + loopLo[b] > vLo) {
-        const double beta = (P * betaP[b] + x * betaX[b]) + betaLo[b];
-        const double disc = (((P * discPX[b]) * x + P * discLoP[b]) + x * discLoX[b]) + discLo0[b] + beta * beta;
-        sn = (std::sqrt(disc) - beta) * rootLo[b];
-    } else if (vHi > P + loopHi[b]) {
-        const double beta = (P * betaP[b] + x * betaX[b]) + betaHi[b];
-        const double disc = (((P * discPX[b]) * x + P * discHiP[b]) + x * discHiX[b]) + discHi0[b] + beta * beta;
-        sn = (beta + std::sqrt(disc)) * rootHi[b];
-    } else {
-        sn = (P * linP[b] + x * linX[b]) + lin0[b];
-    }
-    s[b] = sn;
-    const double u = (x - fbAmount[b] * sn) * bankGain[b];
-    const double yn = curve(u, kneeLo[b], kneeHi[b], lowC[b], lowD[b], highE[b], highF[b], midOffset[b]) - bankBias[b];
-    y[b] = yn;
-    return bankInvert[b] ? -yn : yn;
+    return {bankInvert[b], bankFeedback[b], bankGain[b], bankBias[b], fbAmount[b],
+            kneeLo[b],     kneeHi[b],       lowC[b],     lowD[b],     highE[b],
+            highF[b],      midOffset[b],    lpPole[b],   lpGain[b],   selSlope[b],
+            selLo[b],      selHi[b],        loopLo[b],   loopHi[b],   rootLo[b],
+            rootHi[b],     betaP[b],        betaX[b],    betaLo[b],   betaHi[b],
+            discPX[b],     discLoP[b],      discLoX[b],  discLo0[b],  discHiP[b],
+            discHiX[b],    discHi0[b],      linP[b],     linX[b],     lin0[b],
+            sPrev[b],      s[b],            yPrev[b],    y[b]};
 }
 
-// The same arithmetic as `through` with the bank held in locals, so nothing is
-// reloaded per sample because the buffer might alias the bank.
-template <bool Feedback, bool Invert>
-void Tube::runSteady(double* buffer, int count, int b)
+void Tube::StoreLoopState(int b, const Bank& k)
 {
-    const double L = kneeLo[b], H = kneeHi[b], C = lowC[b], D = lowD[b], E = highE[b], F = highF[b],
-                 G = midOffset[b];
-    const double gain = bankGain[b], bias = bankBias[b];
-    if (!Feedback) {
-        for (int i = 0; i < count; ++i) {
-            const double yc = curve(gain * buffer[i], L, H, C, D, E, F, G);
-            buffer[i] = Invert ? bias - yc : yc - bias;
-        }
-        return;
+    sPrev[b] = k.sPrev;
+    s[b] = k.s;
+    yPrev[b] = k.yPrev;
+    y[b] = k.y;
+}
+
+struct Tube::Dynamic {
+    static bool feedback(const Bank& k) { return k.feedback; }
+    static bool invert(const Bank& k) { return k.invert; }
+};
+
+template <bool Feedback, bool Invert>
+struct Tube::Fixed {
+    static constexpr bool feedback(const Bank&) { return Feedback; }
+    static constexpr bool invert(const Bank&) { return Invert; }
+};
+
+template <class Path>
+inline double Tube::Tick(Bank& k, double x)
+{
+    if (!Path::feedback(k)) {
+        const double yc = curve(k.gain * x, k.kneeLo, k.kneeHi, k.lowC, k.lowD, k.highE, k.highF, k.midOffset);
+        return Path::invert(k) ? k.bias - yc : yc - k.bias;
     }
-    const double fb = fbAmount[b];
-    const double pole = lpPole[b], lpg = lpGain[b];
-    const double slope = selSlope[b], sLo = selLo[b], sHi = selHi[b];
-    const double lLo = loopLo[b], lHi = loopHi[b];
-    const double rLo = rootLo[b], rHi = rootHi[b];
-    const double bP = betaP[b], bX = betaX[b], bLo = betaLo[b], bHi = betaHi[b];
-    const double dPX = discPX[b], dLoP = discLoP[b], dLoX = discLoX[b], dLo0 = discLo0[b];
-    const double dHiP = discHiP[b], dHiX = discHiX[b], dHi0 = discHi0[b];
-    const double lP = linP[b], lX = linX[b], l0 = lin0[b];
-    double sp = sPrev[b], sc = s[b], yp = yPrev[b], yc = y[b];
-    for (int i = 0; i < count; ++i) {
-        const double x = buffer[i];
-        sp = sc;
-        yp = yc;
-        const double P = pole * sp + lpg * yp;
-        const double e = x * slope;
-        const double vLo = e + sLo;
-        const double vHi = e + sHi;
-        if (P + lLo > vLo) {
-            const double beta = (P * bP + x * bX) + bLo;
-            const double disc = (((P * dPX) * x + P * dLoP) + x * dLoX) + dLo0 + beta * beta;
-            sc = (std::sqrt(disc) - beta) * rLo;
-        } else if (vHi > P + lHi) {
-            const double beta = (P * bP + x * bX) + bHi;
-            const double disc = (((P * dPX) * x + P * dHiP) + x * dHiX) + dHi0 + beta * beta;
-            sc = (beta + std::sqrt(disc)) * rHi;
-        } else {
-            sc = (P * lP + x * lX) + l0;
-        }
-        const double u = (x - fb * sc) * gain;
-        yc = curve(u, L, H, C, D, E, F, G) - bias;
-        buffer[i] = Invert ? -yc : yc;
+    k.sPrev = k.s;
+    k.yPrev = k.y;
+    const double P = k.lpPole * k.sPrev + k.lpGain * k.yPrev;
+    const double e = x * k.selSlope;
+    const double vLo = e + k.selLo;
+    const double vHi = e + k.selHi;
+    double sn;
+    if (P + k.loopLo > vLo) {
+        const double beta = (P * k.betaP + x * k.betaX) + k.betaLo;
+        const double disc = (((P * k.discPX) * x + P * k.discLoP) + x * k.discLoX) + k.discLo0 + beta * beta;
+        sn = (std::sqrt(disc) - beta) * k.rootLo;
+    } else if (vHi > P + k.loopHi) {
+        const double beta = (P * k.betaP + x * k.betaX) + k.betaHi;
+        const double disc = (((P * k.discPX) * x + P * k.discHiP) + x * k.discHiX) + k.discHi0 + beta * beta;
+        sn = (beta + std::sqrt(disc)) * k.rootHi;
+    } else {
+        sn = (P * k.linP + x * k.linX) + k.lin0;
     }
-    sPrev[b] = sp;
-    s[b] = sc;
-    yPrev[b] = yp;
-    y[b] = yc;
+    k.s = sn;
+    const double u = (x - k.fbAmount * sn) * k.gain;
+    const double yn = curve(u, k.kneeLo, k.kneeHi, k.lowC, k.lowD, k.highE, k.highF, k.midOffset) - k.bias;
+    k.y = yn;
+    return Path::invert(k) ? -yn : yn;
+}
+
+template <bool Feedback, bool Invert>
+void Tube::RunSteady(double* buffer, int count)
+{
+    const int b = xfade.curBank;
+    Bank k = LoadBank(b);
+    for (int i = 0; i < count; ++i)
+        buffer[i] = Tick<Fixed<Feedback, Invert>>(k, buffer[i]);
+    StoreLoopState(b, k);
 }
 
 void Tube::process(double* buffer, int count)
@@ -373,19 +358,29 @@ void Tube::process(double* buffer, int count)
     if (xfade.Begin())
         Update();
     if (xfade.fading) {
-        xfade.Fade(buffer, count, [this](int b, double x) { return through(b, x); });
+        // The two banks may differ in feedback and sign, so each sample asks its bank.
+        const int nb = xfade.curBank;
+        const int ob = xfade.otherBank;
+        Bank kNew = LoadBank(nb);
+        Bank kOld = LoadBank(ob);
+        double* const buffers[1] = {buffer};
+        xfade.Fade(
+            buffers, count, [&](int, double x) { return Tick<Dynamic>(kNew, x); },
+            [&](int, double x) { return Tick<Dynamic>(kOld, x); });
+        StoreLoopState(nb, kNew);
+        StoreLoopState(ob, kOld);
     } else {
         const int b = xfade.curBank;
         if (bankFeedback[b]) {
             if (bankInvert[b])
-                runSteady<true, true>(buffer, count, b);
+                RunSteady<true, true>(buffer, count);
             else
-                runSteady<true, false>(buffer, count, b);
+                RunSteady<true, false>(buffer, count);
         } else {
             if (bankInvert[b])
-                runSteady<false, true>(buffer, count, b);
+                RunSteady<false, true>(buffer, count);
             else
-                runSteady<false, false>(buffer, count, b);
+                RunSteady<false, false>(buffer, count);
         }
     }
     bypass.process(buffer, count);

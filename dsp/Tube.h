@@ -101,7 +101,30 @@ public:
     SoftBypass bypass;
 
 private:
-    double through(int b, double x);
+    // One bank's values, held in locals for a block.
+    struct Bank {
+        bool invert, feedback;
+        double gain, bias, fbAmount;
+        double kneeLo, kneeHi, lowC, lowD, highE, highF, midOffset;
+        double lpPole, lpGain, selSlope, selLo, selHi, loopLo, loopHi, rootLo, rootHi;
+        double betaP, betaX, betaLo, betaHi, discPX, discLoP, discLoX, discLo0, discHiP, discHiX, discHi0;
+        double linP, linX, lin0;
+        // The loop state, the only part that processing changes.
+        double sPrev, s, yPrev, y;
+    };
+    Bank LoadBank(int b) const;
+    void StoreLoopState(int b, const Bank& k);
+
+    // How one sample decides on feedback and sign: from the bank itself
+    // (Dynamic, as a crossfade between banks of either kind needs) or fixed at
+    // compile time for a steady block.
+    struct Dynamic;
     template <bool Feedback, bool Invert>
-    void runSteady(double* buffer, int count, int b);
+    struct Fixed;
+
+    // One sample through one bank.
+    template <class Path>
+    static double Tick(Bank& k, double x);
+    template <bool Feedback, bool Invert>
+    void RunSteady(double* buffer, int count);
 };
