@@ -18,39 +18,34 @@ struct BankCrossfade {
     // The fade step for a new rate; the owner decides when the rate is a change.
     void SetFs(double fs)
     {
-        dirty = true;
         fadeStep = 1.0 / (fadeTime * fs);
+        Raise();
     }
 
     // Once per block, before the first sample. True when a fade starts: the
     // caller must then compute the coefficients of its settings into curBank.
     bool Begin()
     {
-        if (fading || !dirty)
+        if (fading || !TakeChange())
             return false;
         curBank = otherBank;
         otherBank = 1 - curBank;
         fading = true;
-        Lower();
         fadeWeight = startWeight;
         return true;
     }
 
-    // Setters run on a host thread while process runs on the audio thread,
-    // with plain stores. A setter stores its values before it raises the
-    // flag, and the audio thread lowers the flag before it reads them, so a
-    // change that arrives meanwhile is never lost: at worst it is picked up
-    // one block later. The fences hold the compiler, and in Lower the
-    // processor, to that order.
-    void Raise()
+    // Setters run on a host thread while process runs on the audio thread. A
+    // setter stores its values before it raises the flag (release), and the
+    // audio thread lowers the flag before it reads them (acquire), so it sees
+    // every value stored before the flag it lowered; a change that arrives
+    // meanwhile raises the flag again and is picked up one block later.
+    void Raise() { dirty.store(true, std::memory_order_release); }
+    bool IsPending() const { return dirty.load(std::memory_order_relaxed); }
+    // Lowers the flag; true when it was raised.
+    bool TakeChange()
     {
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        dirty = true;
-    }
-    void Lower()
-    {
-        dirty = false;
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        return dirty.load(std::memory_order_relaxed) && dirty.exchange(false, std::memory_order_acquire);
     }
 
     // Runs the fading path over a block of N buffers (the channels): both
@@ -89,7 +84,9 @@ struct BankCrossfade {
     int curBank = 0;
     int otherBank = 1;
     bool fading = false;
-    bool dirty = false;
     double fadeWeight = 0.0;
     double fadeStep = 0.0;
+
+private:
+    std::atomic<bool> dirty{false};
 };

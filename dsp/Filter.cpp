@@ -89,6 +89,11 @@ double Filter::GetParameter(int index) const
     }
 }
 
+FilterParameters Filter::GetParameters() const
+{
+    return {settings.enabled, settings.type, settings.freq, settings.Q, settings.gain};
+}
+
 void Filter::SetParameters(const FilterParameters& p)
 {
     SetParameter(kEnabled, p.enabled ? 1.0 : 0.0);
@@ -246,7 +251,7 @@ void Filter::Update()
 template <int N>
 void Filter::Run(double* const (&buffers)[N], int count)
 {
-    if (!bypass.active)
+    if (!bypass.IsActive())
         return;
     bypass.senddry(buffers, count);
     if (cross.Begin())

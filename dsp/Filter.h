@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BankCrossfade.h"
+#include "dsp/Relaxed.h"
 #include "dsp/SoftBypass.h"
 
 // The filter's settings record.
@@ -50,15 +51,14 @@ public:
 
     Filter();
 
+    // Setters may run on a host thread while process runs on the audio
+    // thread; SetFs must not run during process.
     void SetParameter(int index, double value);
     double GetParameter(int index) const;
     void SetParameters(const FilterParameters& p);
-    FilterParameters GetParameters() const { return settings; }
+    FilterParameters GetParameters() const;
     void SetFs(double newFs);
-
-    // Computes the current settings' coefficients into bank curBank and clears
-    // that bank's histories.
-    void Update();
+    double GetFs() const { return fs; }
 
     void process(double* buffer, int count);
     void process(double* left, double* right, int count);
@@ -77,10 +77,42 @@ public:
         return y;
     }
 
+    // Runs the filters in the given order over the buffer, as calling process
+    // on each in turn would, sample for sample. When all of them are steady the
+    // stages run skewed by one sample each, so that their recursions overlap
+    // instead of waiting for one another.
+    template <int N>
+    static void ProcessChain(Filter* const (&chain)[N], double* buffer, int count);
+
+    // The coefficient set of a bank (0 or 1).
     BiquadCoefficients Coefficients(int bank) const
     {
         return {a1[bank], a2[bank], b0[bank], b1[bank], b2[bank]};
     }
+    // A coefficient crossfade is running.
+    bool IsFading() const { return cross.fading; }
+    // A change waits for the next process to crossfade to it.
+    bool IsPending() const { return cross.IsPending(); }
+    const SoftBypass& GetBypass() const { return bypass; }
+
+private:
+    // The settings as the setters store them, read by process.
+    struct Settings {
+        Relaxed<bool> enabled;
+        Relaxed<int> type;
+        Relaxed<double> freq;
+        Relaxed<double> Q;
+        Relaxed<double> gain;
+    };
+
+    // Computes the current settings' coefficients into bank curBank and clears
+    // that bank's histories.
+    void Update();
+
+    // process for N buffers, each with its own histories.
+    template <int N>
+    void Run(double* const (&buffers)[N], int count);
+
     // Channel 0 is the mono buffer or the left one, channel 1 the right one.
     BiquadHistory History(int bank, int channel) const
     {
@@ -104,23 +136,10 @@ public:
     // no fade of either kind running and no change pending.
     bool IsSteady() const
     {
-        return bypass.active && !bypass.fading && bypass.state == 1 && !cross.fading && !cross.dirty;
+        return bypass.GetState() == 1.0 && !bypass.IsFading() && !cross.fading && !cross.IsPending();
     }
 
-    // Runs the filters in the given order over the buffer, as calling process
-    // on each in turn would, sample for sample. When all of them are steady the
-    // stages run skewed by one sample each, so that their recursions overlap
-    // instead of waiting for one another.
-    template <int N>
-    static void ProcessChain(Filter* const (&chain)[N], double* buffer, int count);
-
-private:
-    // process for N buffers, each with its own histories.
-    template <int N>
-    void Run(double* const (&buffers)[N], int count);
-
-public:
-    FilterParameters settings;
+    Settings settings;
     double fs;
     double x1[2], x2[2], y1[2], y2[2];
     double x1R[2], x2R[2], y1R[2], y2R[2];

@@ -231,10 +231,9 @@ void GainControl::process(double* buffer, int count)
 
 void GainControl::process_iphone(double* buffer, int count)
 {
-    if (xfade.dirty) {
+    if (xfade.TakeChange()) {
         xfade.curBank = xfade.otherBank;
         xfade.otherBank = 1 - xfade.curBank;
-        xfade.Lower();
         Update();
     }
     RunSteady<false>(buffer, count);

@@ -158,14 +158,19 @@ void runWithHistory(double* hist, const double* block, int length, int outputs, 
         std::memcpy(hist, line + length, sizeof(double) * kTaps);
 }
 
+bool isEqBand(int index)
+{
+    return index >= kEqBand1Param && index <= kEqBand7Param;
+}
+
 // A switch turns on from 0.5; only a change of state counts, and a NaN is
 // no state at all.
-bool switchChanged(bool& stored, double value)
+bool switchChanged(Relaxed<bool>& stored, double value)
 {
     if (std::isnan(value))
         return false;
     const bool on = value >= 0.5;
-    if (on == stored)
+    if (on == stored.load())
         return false;
     stored = on;
     return true;
@@ -173,7 +178,7 @@ bool switchChanged(bool& stored, double value)
 
 // A level, gain or drive that is not finite would leave its block without
 // usable coefficients: such a value is not taken.
-bool numberChanged(double& stored, double value)
+bool numberChanged(Relaxed<double>& stored, double value)
 {
     if (!std::isfinite(value) || value == stored)
         return false;
@@ -240,7 +245,7 @@ LWT::LWT()
     params.drive = -1.0;
     params.limiter = -1.0;
     params.eqEnable = false;
-    for (double& b : params.eqBand)
+    for (Relaxed<double>& b : params.eqBand)
         b = -1.0;
     params.eqOutput = -1.0;
     params.cabinetSelect = -1;
@@ -286,6 +291,12 @@ LWT::~LWT()
 
 void LWT::SetParameter(int index, double value)
 {
+    if (isEqBand(index)) {
+        const int k = index - kEqBand1Param;
+        if (numberChanged(params.eqBand[k], value))
+            eq.SetParameter(GraphicEQ7::kBandGain0 + k, value);
+        return;
+    }
     switch (index) {
     case kGainParam:
         if (!(value >= 0.0 && value <= 1.0) || !numberChanged(params.gain, value))
@@ -338,16 +349,6 @@ void LWT::SetParameter(int index, double value)
         if (switchChanged(params.eqEnable, value))
             eq.SetParameter(GraphicEQ7::kEnabled, params.eqEnable ? 1.0 : 0.0);
         return;
-    case kEqBand1Param:
-    case kEqBand2Param:
-    case kEqBand3Param:
-    case kEqBand4Param:
-    case kEqBand5Param:
-    case kEqBand6Param:
-    case kEqBand7Param:
-        if (numberChanged(params.eqBand[index - kEqBand1Param], value))
-            eq.SetParameter(GraphicEQ7::kBandGain0 + (index - kEqBand1Param), value);
-        return;
     case kEqOutputParam:
         if (numberChanged(params.eqOutput, value))
             eq.SetParameter(GraphicEQ7::kOutputGain, value);
@@ -381,6 +382,8 @@ void LWT::SetParameter(int index, double value)
 
 double LWT::GetParameter(int index) const
 {
+    if (isEqBand(index))
+        return params.eqBand[index - kEqBand1Param];
     switch (index) {
     case kGainParam: return params.gain;
     case kBoostParam: return params.boost ? 1.0 : 0.0;
@@ -393,19 +396,34 @@ double LWT::GetParameter(int index) const
     case kDriveParam: return params.drive;
     case kLimiterParam: return params.limiter;
     case kEqEnableParam: return params.eqEnable ? 1.0 : 0.0;
-    case kEqBand1Param:
-    case kEqBand2Param:
-    case kEqBand3Param:
-    case kEqBand4Param:
-    case kEqBand5Param:
-    case kEqBand6Param:
-    case kEqBand7Param: return params.eqBand[index - kEqBand1Param];
     case kEqOutputParam: return params.eqOutput;
     case kCabinetSelectParam: return static_cast<double>(params.cabinetSelect);
     case kMasterEnableParam: return params.masterEnable ? 1.0 : 0.0;
     case kClipLedParam: return clipLed ? 1.0 : 0.0;
     default: return 0.0;
     }
+}
+
+LWTParameters LWT::GetParameters() const
+{
+    LWTParameters p;
+    p.masterEnable = params.masterEnable;
+    p.gain = params.gain;
+    p.boost = params.boost;
+    p.bass = params.bass;
+    p.mids = params.mids;
+    p.midFreq = params.midFreq;
+    p.treble = params.treble;
+    p.bright = params.bright;
+    p.deep = params.deep;
+    p.drive = params.drive;
+    p.limiter = params.limiter;
+    p.eqEnable = params.eqEnable;
+    for (int k = 0; k < kNumEqBands; ++k)
+        p.eqBand[k] = params.eqBand[k];
+    p.eqOutput = params.eqOutput;
+    p.cabinetSelect = params.cabinetSelect;
+    return p;
 }
 
 void LWT::SetParameters(const LWTParameters& p)
@@ -557,7 +575,7 @@ void LWT::process(double* buffer, int count)
         return;
     }
 
-    if (!master.active) {
+    if (!master.IsActive()) {
         clipLed = false;
         return;
     }

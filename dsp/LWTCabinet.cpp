@@ -137,11 +137,12 @@ inline void convolveOne(const double* taps, double* history, int& pos, double* b
 
 void LWTCabinet::process(double* buffer, int count)
 {
-    if (!bypass.active)
+    if (!bypass.IsActive())
         return;
     bypass.senddry(buffer, count);
 
-    const double* taps = h + (kRateClasses * type + rateClass) * kTaps;
+    const int t = type;
+    const double* taps = h + (kRateClasses * t + rateClass) * kTaps;
     int i = 0;
     for (; i + kGroup <= count; i += kGroup)
         convolveGroup(taps, history, pos, buffer + i);

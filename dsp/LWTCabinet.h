@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/RateClass.h"
+#include "dsp/Relaxed.h"
 #include "dsp/SoftBypass.h"
 
 struct LWTCabinetParameters {
@@ -31,6 +32,7 @@ public:
     double GetParameter(int index) const;
     void SetParameters(LWTCabinetParameters p);
     LWTCabinetParameters GetParameters() const;
+    // Not during process.
     void SetFs(double newFs);
     void process(double* buffer, int count);
 
@@ -40,8 +42,9 @@ public:
 
 private:
     SoftBypass bypass;
-    bool enabled;
-    int type;
+    // Setters may run on a host thread while process runs on the audio thread.
+    Relaxed<bool> enabled;
+    Relaxed<int> type;
     int rateClass;
     int pos;
     double fs;

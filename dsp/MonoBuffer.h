@@ -34,9 +34,12 @@ public:
     void Shift(double k);
     void Shift(double k, int n);
 
-    double* data;
-    int size;
+    double* GetData() { return data; }
+    const double* GetData() const { return data; }
+    int GetSize() const { return size; }
 
 private:
+    double* data;
+    int size;
     int capacity;
 };

@@ -1,18 +1,13 @@
 #include "dsp/SoftBypass.h"
 
 SoftBypass::SoftBypass()
-    : active(true), state(1), fading(true), fs(44100.0), step(1.0 / (0.02 * 44100.0)), mix(1.0)
+    : active(true), state(1), fading(true), fs(44100.0), step(1.0 / (0.02 * 44100.0)), mix(1.0), heading(1)
 {
 }
 
 void SoftBypass::SetState(double value)
 {
-    const int wanted = value < 0.5 ? 0 : 1;
-    if (state == wanted)
-        return;
-    state = wanted;
-    fading = true;
-    active = true;
+    state = value < 0.5 ? 0 : 1;
 }
 
 void SoftBypass::SetFs(double newFs)
@@ -23,11 +18,21 @@ void SoftBypass::SetFs(double newFs)
     step = 1.0 / (newFs * 0.02);
 }
 
+void SoftBypass::Follow()
+{
+    const int wanted = state;
+    if (wanted == heading)
+        return;
+    heading = wanted;
+    fading = true;
+    active = true;
+}
+
 // The rest of a block after the end of the fade clamps again, so it stays
 // fully wet or fully dry.
 double SoftBypass::Advance()
 {
-    if (state == 1) {
+    if (heading == 1) {
         mix += step;
         if (mix > 1.0) {
             mix = 1.0;

@@ -90,7 +90,7 @@ Tube::Tube()
 
 void Tube::SetParameter(int index, double value)
 {
-    TubeParameters& p = params;
+    Settings& p = params;
     switch (index) {
     case kEnabled:
         p.enabled = value >= 0.5;
@@ -190,6 +190,12 @@ void Tube::SetParameters(const TubeParameters& p)
     SetParameter(kFeedbackFreq, p.feedbackFreq);
 }
 
+TubeParameters Tube::GetParameters() const
+{
+    const Settings& p = params;
+    return {p.enabled, p.gain, p.invert, p.knee, p.asymmetry, p.bias, p.feedback, p.feedbackLevel, p.feedbackFreq};
+}
+
 void Tube::SetFs(double newFs)
 {
     if (newFs <= 0.0 || newFs == fs)
@@ -204,7 +210,7 @@ void Tube::SetFs(double newFs)
 void Tube::Update()
 {
     const int b = xfade.curBank;
-    const TubeParameters& p = params;
+    const Settings& p = params;
     const Curve c = makeCurve(p.knee, p.asymmetry, p.bias);
     kneeLo[b] = c.L;
     kneeHi[b] = c.H;
@@ -352,7 +358,7 @@ void Tube::RunSteady(double* buffer, int count)
 
 void Tube::process(double* buffer, int count)
 {
-    if (!bypass.active)
+    if (!bypass.IsActive())
         return;
     bypass.senddry(buffer, count);
     if (xfade.Begin())

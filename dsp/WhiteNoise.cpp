@@ -51,32 +51,34 @@ void WhiteNoise::SetFs(double newFs)
     bypass.SetFs(newFs);
 }
 
-void WhiteNoise::process(double* buffer, int count)
+template <bool Replace>
+void WhiteNoise::Run(double* buffer, int count)
 {
-    if (!bypass.active)
+    if (!bypass.IsActive())
         return;
+    // Replacing, the dry copy is silence, so that switching off fades to silence.
+    if (Replace)
+        for (int i = 0; i < count; ++i)
+            buffer[i] = 0.0;
     bypass.senddry(buffer, count);
     const double scale = 2.0 * amp;
     TRanrotWGenerator& gen = *generator;
     for (int i = 0; i < count; ++i) {
         const long double r = gen.Random();
-        buffer[i] = static_cast<double>(buffer[i] + (r - 0.5L) * scale);
+        if (Replace)
+            buffer[i] = static_cast<double>((r - 0.5L) * scale);
+        else
+            buffer[i] = static_cast<double>(buffer[i] + (r - 0.5L) * scale);
     }
     bypass.process(buffer, count);
 }
 
+void WhiteNoise::process(double* buffer, int count)
+{
+    Run<false>(buffer, count);
+}
+
 void WhiteNoise::output(double* buffer, int count)
 {
-    if (!bypass.active)
-        return;
-    for (int i = 0; i < count; ++i)
-        buffer[i] = 0.0;
-    bypass.senddry(buffer, count);
-    const double scale = 2.0 * amp;
-    TRanrotWGenerator& gen = *generator;
-    for (int i = 0; i < count; ++i) {
-        const long double r = gen.Random();
-        buffer[i] = static_cast<double>((r - 0.5L) * scale);
-    }
-    bypass.process(buffer, count);
+    Run<true>(buffer, count);
 }

@@ -7,6 +7,7 @@
 
 #include "dsp/LWT.h"
 #include "dsp/ParameterIndex.h"
+#include "dsp/Relaxed.h"
 
 #include <memory>
 
@@ -71,5 +72,6 @@ private:
     std::unique_ptr<double[]> workBuffer;
     VstInt32 workBufferSize;
     LWT amp;
-    bool chainEnabled;
+    // Switched by the host's bypass while the audio thread reads it.
+    Relaxed<bool> chainEnabled;
 };

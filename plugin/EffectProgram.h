@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ParameterIndex.h"
+#include "dsp/Relaxed.h"
 
 // One program: a zero-padded name (24 characters fill it with no terminator)
 // and a value for every host parameter, in index order.
@@ -22,5 +23,6 @@ public:
 
 private:
     char name[kNameSize];
-    float values[kValueCount];
+    // Edited on whichever thread sets a parameter.
+    Relaxed<float> values[kValueCount];
 };

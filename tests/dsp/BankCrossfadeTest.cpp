@@ -51,8 +51,8 @@ TEST(BankCrossfade, ChangesDuringAFadeWaitAndMakeOneFade)
     ASSERT_TRUE(x.Begin());
     EXPECT_EQ(x.curBank, 1);
     EXPECT_EQ(x.otherBank, 0);
-    x.dirty = true;
-    x.dirty = true;
+    x.Raise();
+    x.Raise();
     EXPECT_FALSE(x.Begin()) << "no new fade while one runs";
     std::vector<double> block(2000, 0.0);
     double* const buffers[1] = {block.data()};

@@ -9,9 +9,9 @@ namespace {
 TEST(MonoBuffer, StartsAsOneZero)
 {
     MonoBuffer b;
-    EXPECT_EQ(b.size, 1);
-    ASSERT_NE(b.data, nullptr);
-    EXPECT_EQ(b.data[0], 0.0);
+    EXPECT_EQ(b.GetSize(), 1);
+    ASSERT_NE(b.GetData(), nullptr);
+    EXPECT_EQ(b.GetData()[0], 0.0);
 }
 
 TEST(MonoBuffer, SameLengthKeepsTheContentsAndAnotherLengthZeroesThem)
@@ -20,13 +20,13 @@ TEST(MonoBuffer, SameLengthKeepsTheContentsAndAnotherLengthZeroesThem)
     MonoBuffer b;
     b.Set(src.data(), 4);
     b.CheckBuffer(4);
-    EXPECT_EQ(std::vector<double>(b.data, b.data + 4), src);
+    EXPECT_EQ(std::vector<double>(b.GetData(), b.GetData() + 4), src);
     b.CheckBuffer(3);
-    EXPECT_EQ(b.size, 3);
-    EXPECT_EQ(std::vector<double>(b.data, b.data + 3), std::vector<double>(3, 0.0));
+    EXPECT_EQ(b.GetSize(), 3);
+    EXPECT_EQ(std::vector<double>(b.GetData(), b.GetData() + 3), std::vector<double>(3, 0.0));
     // Back to a longer length that fits the kept storage: still zeros, not the old samples.
     b.Resize(4);
-    EXPECT_EQ(std::vector<double>(b.data, b.data + 4), std::vector<double>(4, 0.0));
+    EXPECT_EQ(std::vector<double>(b.GetData(), b.GetData() + 4), std::vector<double>(4, 0.0));
 }
 
 TEST(MonoBuffer, LengthFormsWorkOnZerosAfterAChangeOfLength)
@@ -54,11 +54,11 @@ TEST(MonoBuffer, LengthSeenBeforeDoesNotReallocate)
 {
     MonoBuffer b;
     b.Resize(512);
-    const double* storage = b.data;
+    const double* storage = b.GetData();
     b.Resize(64);
     b.Resize(512);
     b.Resize(300);
-    EXPECT_EQ(b.data, storage);
+    EXPECT_EQ(b.GetData(), storage);
 }
 
 } // namespace
