@@ -258,8 +258,9 @@ TEST(GainControl, FadeLengthFollowsTheRate)
         double x = 0.0;
         g->process(&x, 1);
         const int length = 1 + samplesToEndOfFade(*g);
-        if (rate == 44100.0)
+        if (rate == 44100.0) {
             EXPECT_EQ(length, 927);
+        }
         EXPECT_NEAR(length, 0.021 * rate, 1.0);
     }
 }
