@@ -8,6 +8,9 @@
 // IsActive() is false, call senddry before touching the buffer and process
 // last.
 //
+// The dry copy grows on the audio thread when a longer block arrives; when
+// there is no memory for it, a block that needs the mix comes out as silence.
+//
 // SetState may run on a host thread while the owner processes on the audio
 // thread: it only stores the switch position, and the audio thread takes it
 // up at its next process, so a switch is never lost to a fade that ends at
@@ -43,8 +46,9 @@ public:
     template <class Sample, int N>
     void senddry(Sample* const (&buffers)[N], int count)
     {
+        dryMissing = false;
         for (int c = 0; c < N; ++c)
-            Dry(c).Set(buffers[c], count);
+            dryMissing = !Dry(c).Set(buffers[c], count) || dryMissing;
     }
 
     void process(double* buffer, int count);
@@ -73,6 +77,8 @@ private:
     MonoBuffer dryR;
     // The position the mix moves towards: state as the audio thread last took it up.
     int heading;
+    // The last senddry found no memory for a longer dry copy.
+    bool dryMissing;
 };
 
 template <int N>
@@ -81,11 +87,20 @@ void SoftBypass::process(double* const (&buffers)[N], int count)
     Follow();
     if (!fading && heading != 0)
         return;
-    const double* dry[N];
-    for (int c = 0; c < N; ++c) {
-        Dry(c).Resize(count);
-        dry[c] = Dry(c).GetData();
+    bool dryHeld = !dryMissing;
+    for (int c = 0; c < N; ++c)
+        dryHeld = Dry(c).Resize(count) && dryHeld;
+    if (!dryHeld) {
+        // Without the dry copy there is nothing to mix with: the block is
+        // silence, and the fade waits for the next one.
+        for (int c = 0; c < N; ++c)
+            for (int i = 0; i < count; ++i)
+                buffers[c][i] = 0.0;
+        return;
     }
+    const double* dry[N];
+    for (int c = 0; c < N; ++c)
+        dry[c] = Dry(c).GetData();
     if (fading) {
         for (int i = 0; i < count; ++i) {
             const double m = Advance();

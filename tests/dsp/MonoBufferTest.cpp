@@ -1,4 +1,5 @@
 #include "dsp/MonoBuffer.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,43 @@ TEST(MonoBuffer, LengthSeenBeforeDoesNotReallocate)
     b.Resize(512);
     b.Resize(300);
     EXPECT_EQ(b.GetData(), storage);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MonoBuffer, GrowingWithoutMemoryKeepsTheOldBufferAndReportsIt)
+{
+    const std::vector<double> src = {1, 2, 3, 4};
+    MonoBuffer b;
+    ASSERT_TRUE(b.Set(src.data(), 4));
+    const double* storage = b.GetData();
+    const std::vector<double> longer(1000, 7.0);
+    std::vector<double> dst(1000, 9.0);
+    bool grew, set, got;
+    {
+        allocation::Failure noMemory;
+        grew = b.CheckBuffer(1000);
+        set = b.Set(longer.data(), 1000);
+        got = b.Get(dst.data(), 1000);
+    }
+    EXPECT_FALSE(grew);
+    EXPECT_FALSE(set);
+    EXPECT_FALSE(got);
+    EXPECT_EQ(b.GetData(), storage);
+    EXPECT_EQ(b.GetSize(), 4);
+    EXPECT_EQ(std::vector<double>(b.GetData(), b.GetData() + 4), src);
+    EXPECT_EQ(dst, std::vector<double>(1000, 0.0)) << "a new length reads as zeros, memory or not";
+    // A length that fits the storage needs no memory.
+    {
+        allocation::Failure noMemory;
+        grew = b.CheckBuffer(3);
+    }
+    EXPECT_TRUE(grew);
+    // With memory again it grows.
+    EXPECT_TRUE(b.Set(longer.data(), 1000));
+    EXPECT_EQ(std::vector<double>(b.GetData(), b.GetData() + 1000), longer);
 }
 
 } // namespace

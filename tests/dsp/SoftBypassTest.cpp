@@ -1,4 +1,5 @@
 #include "dsp/SoftBypass.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,42 @@ TEST(SoftBypass, TwoBufferFormAppliesOneMixToBoth)
     for (int i = 0; i < 900; ++i)
         ASSERT_EQ(r[i], (1.0 - l[i]) * 4.0) << "sample " << i;
     EXPECT_FALSE(b.IsActive());
+}
+
+} // namespace
+
+namespace {
+
+// A block longer than any before needs a longer dry copy; without memory for
+// it, a block that mixes is silence and the fade waits, and a block that is
+// fully switched in keeps its processed signal.
+TEST(SoftBypass, WithoutMemoryForTheDryCopyAMixedBlockIsSilence)
+{
+    SoftBypass b, twin;
+    for (SoftBypass* x : {&b, &twin}) {
+        x->SetState(0.0);
+        wetWeights(*x, 100);
+    }
+    std::vector<double> dry(4096, 2.0), wet(4096, 1.0);
+    {
+        allocation::Failure noMemory;
+        b.senddry(dry.data(), 4096);
+        b.process(wet.data(), 4096);
+    }
+    EXPECT_EQ(wet, std::vector<double>(4096, 0.0));
+    EXPECT_TRUE(b.IsFading());
+    // The fade goes on from where it stood, with blocks that fit.
+    EXPECT_EQ(wetWeights(b, 100), wetWeights(twin, 100));
+
+    SoftBypass in;
+    wetWeights(in, 1);
+    std::vector<double> processed(4096, 0.5);
+    {
+        allocation::Failure noMemory;
+        in.senddry(dry.data(), 4096);
+        in.process(processed.data(), 4096);
+    }
+    EXPECT_EQ(processed, std::vector<double>(4096, 0.5)) << "nothing to mix: the processed signal stays";
 }
 
 } // namespace
