@@ -73,9 +73,9 @@ TEST_F(RealtimeSafety, NoAllocationInParameterAndProgramChanges)
 {
     host.run(512);
     Counter counter;
-    for (int program = 0; program < 10; ++program) {
+    for (int program = 0; program < kFactoryProgramCount; ++program) {
         host.fx->setProgram(program);
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < kNumParams; ++i) {
             host.fx->setParameter(i, 0.1f * static_cast<float>(program));
             host.fx->setParameterAutomated(i, 1.0f - 0.1f * static_cast<float>(program));
         }
