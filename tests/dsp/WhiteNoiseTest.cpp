@@ -187,6 +187,27 @@ TEST(TRanrotWGenerator, SameSeedSameSequenceOtherSeedOtherSequence)
         ASSERT_EQ(a.Random(), d.Random());
 }
 
+// X = Y + Z * 2^32 of each step after seeding with 1, worked out apart from
+// this code; the value is its top 63 bits over the fraction of the 80-bit
+// extended type.
+TEST(TRanrotWGenerator, FirstValuesAfterSeedingWithOne)
+{
+    const long double expected[] = {
+        0x5c60984f98825835p-63L, 0x172cc2bd509662e5p-63L, 0x4dcf2cafcbb201f9p-63L,
+        0x74ea23a1f4667f3fp-63L, 0xbbf3edd3a81eap-63L,    0xf728d7c3c7a0685p-63L,
+    };
+    TRanrotWGenerator g(1);
+    for (long double want : expected) {
+        const long double r = g.Random();
+        if (std::numeric_limits<long double>::digits >= 64) {
+            EXPECT_EQ(r, want);
+        } else {
+            // A narrower extended type keeps fewer of the top bits.
+            EXPECT_NEAR(static_cast<double>(r), static_cast<double>(want), 0x1p-52);
+        }
+    }
+}
+
 TEST(TRanrotWGenerator, ValuesLieInTheHalfOpenUnitIntervalAtExtendedPrecision)
 {
     TRanrotWGenerator g(1);
