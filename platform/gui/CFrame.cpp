@@ -39,19 +39,36 @@ bool CFrame::idle()
     }
     if (inRedraw)
         return false;
-    const CRect drawn = redraw();
-    platform->present(drawn);
+    std::vector<CRect> rects;
+    collectDirtyRects(rects, CPoint(-size.left, -size.top));
+    platform->present(redraw(rects));
     return true;
 }
 
-CRect CFrame::redraw()
+bool CFrame::getRectInFrame(const CView* view, CRect& rect) const
+{
+    if (!view || view == this)
+        return false;
+    rect = view->getViewSize();
+    for (const CViewContainer* parent = view->getParentView(); parent; parent = parent->getParentView()) {
+        if (parent == this)
+            return true;
+        rect.offset(parent->getViewSize().left, parent->getViewSize().top);
+    }
+    return false;
+}
+
+void CFrame::invalidRect(const CRect& rect)
+{
+    if (inRedraw)
+        return;
+    platform->present(redraw(std::vector<CRect>(1, rect)));
+}
+
+CRect CFrame::redraw(const std::vector<CRect>& rects)
 {
     cairo_surface_t* buffer = platform->getBackBuffer();
-    if (!buffer)
-        return CRect();
-    std::vector<CRect> rects;
-    collectDirtyRects(rects, CPoint(-size.left, -size.top));
-    if (rects.empty())
+    if (!buffer || rects.empty())
         return CRect();
     inRedraw = true;
     cairo_t* cr = cairo_create(buffer);

@@ -30,6 +30,12 @@ public:
     cairo_surface_t* getBackBuffer() const;
     PlatformFrame* getPlatformFrame() const { return platform.get(); }
 
+    // The rectangle of view in frame coordinates; false when the view is not
+    // shown in this frame.
+    bool getRectInFrame(const CView* view, CRect& rect) const;
+    // Draws rect (frame coordinates) now and shows it.
+    void invalidRect(const CRect& rect);
+
     bool beginEdit(long index);
     bool endEdit(long index);
 
@@ -40,8 +46,8 @@ public:
     void platformOnMouseUp(const CPoint& where, long buttons, long button);
 
 private:
-    // Draws what is dirty into the back buffer and returns the area drawn.
-    CRect redraw();
+    // Draws the rectangles into the back buffer and returns the area drawn.
+    CRect redraw(const std::vector<CRect>& rects);
 
     VSTGUIEditorInterface* editor;
     void* systemWindow;

@@ -65,6 +65,16 @@ void CView::setBackground(CBitmap* newBackground)
     setDirty(true);
 }
 
+void CView::invalid()
+{
+    CFrame* frame = getFrame();
+    CRect inFrame;
+    if (frame && frame->getRectInFrame(this, inFrame))
+        frame->invalidRect(inFrame);
+    else
+        setDirty(true);
+}
+
 VSTGUIEditorInterface* CView::getEditor() const
 {
     return parentFrame ? parentFrame->getEditor() : nullptr;

@@ -34,8 +34,9 @@ public:
 
     virtual void setDirty(bool val = true) { dirty.store(val); }
     virtual bool isDirty() const { return dirty.load(); }
-    // Asks for a redraw at the frame's next idle.
-    virtual void invalid() { setDirty(true); }
+    // Redraws the view now when it is shown in its frame; otherwise marks it
+    // for the next redraw.
+    virtual void invalid();
 
     virtual void setMouseEnabled(bool enable) { mouseEnabled = enable; }
     bool getMouseEnabled() const { return mouseEnabled; }
