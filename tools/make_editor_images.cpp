@@ -8,6 +8,7 @@
 // nothing random, nothing from the clock.
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <cstdint>
@@ -676,5 +677,8 @@ int main(int argc, char** argv)
     ok &= save(wordButton(48, 11, "ABOUT", 6.5), dir, 162);
     ok &= save(panel(drawAboutPanel), dir, 163);
     ok &= save(wordButton(70, 19, "BACK", 9), dir, 164);
+    // Hand back the font caches, so that leak checkers see only our own memory.
+    cairo_debug_reset_static_data();
+    FcFini();
     return ok && !drawingFailed ? 0 : 1;
 }

@@ -30,6 +30,8 @@ X11PlatformFrame::X11PlatformFrame(void* parent, CCoord width, CCoord height)
       display(nullptr),
       window(0),
       visual(nullptr),
+      gc(nullptr),
+      image(nullptr),
       windowSurface(nullptr),
       width(width),
       height(height),
@@ -71,11 +73,34 @@ X11PlatformFrame::X11PlatformFrame(void* parent, CCoord width, CCoord height)
     findModifierMasks();
     XMapWindow(display, window);
 
-    windowSurface = cairo_xlib_surface_create(display, window, static_cast<Visual*>(visual), static_cast<int>(width),
-                                              static_cast<int>(height));
-    if (cairo_surface_status(windowSurface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(windowSurface);
-        windowSurface = nullptr;
+    Visual* v = parentAttributes.visual;
+    cairo_surface_t* buffer = getBackBuffer();
+    if ((parentAttributes.depth == 24 || parentAttributes.depth == 32) && v->red_mask == 0xff0000
+        && v->green_mask == 0xff00 && v->blue_mask == 0xff) {
+        cairo_surface_flush(buffer);
+        XImage* direct = XCreateImage(display, v, static_cast<unsigned>(parentAttributes.depth), ZPixmap, 0,
+                                      reinterpret_cast<char*>(cairo_image_surface_get_data(buffer)),
+                                      static_cast<unsigned>(width), static_cast<unsigned>(height), 32,
+                                      cairo_image_surface_get_stride(buffer));
+        if (direct && direct->bits_per_pixel != 32) {
+            direct->data = nullptr;
+            XDestroyImage(direct);
+            direct = nullptr;
+        }
+        if (direct) {
+            // The back buffer's pixels are 32-bit words in this machine's order.
+            const std::uint32_t probe = 1;
+            direct->byte_order = *reinterpret_cast<const unsigned char*>(&probe) ? LSBFirst : MSBFirst;
+            image = direct;
+            gc = XCreateGC(display, window, 0, nullptr);
+        }
+    }
+    if (!image) {
+        windowSurface = cairo_xlib_surface_create(display, window, v, static_cast<int>(width), static_cast<int>(height));
+        if (cairo_surface_status(windowSurface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(windowSurface);
+            windowSurface = nullptr;
+        }
     }
     XFlush(display);
 }
@@ -84,6 +109,13 @@ X11PlatformFrame::~X11PlatformFrame()
 {
     if (windowSurface)
         cairo_surface_destroy(windowSurface);
+    if (image) {
+        XImage* direct = static_cast<XImage*>(image);
+        direct->data = nullptr;  // the back buffer's, not ours
+        XDestroyImage(direct);
+    }
+    if (gc)
+        XFreeGC(display, static_cast<GC>(gc));
     if (display) {
         if (window)
             XDestroyWindow(display, window);
@@ -209,7 +241,7 @@ void X11PlatformFrame::processEvents(CFrame& frame)
 
 void X11PlatformFrame::present(const CRect& area)
 {
-    if (!windowSurface || !window || !exposed)
+    if ((!windowSurface && !image) || !window || !exposed)
         return;
     CRect dirty = pendingExposure;
     dirty.unite(area);
@@ -217,12 +249,19 @@ void X11PlatformFrame::present(const CRect& area)
     dirty.bound(CRect(0, 0, width, height));
     if (dirty.isEmpty())
         return;
-    cairo_t* cr = cairo_create(windowSurface);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, getBackBuffer(), 0, 0);
-    cairo_rectangle(cr, dirty.left, dirty.top, dirty.width(), dirty.height());
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(windowSurface);
+    if (image) {
+        cairo_surface_flush(getBackBuffer());
+        XPutImage(display, window, static_cast<GC>(gc), static_cast<XImage*>(image), static_cast<int>(dirty.left),
+                  static_cast<int>(dirty.top), static_cast<int>(dirty.left), static_cast<int>(dirty.top),
+                  static_cast<unsigned>(dirty.width()), static_cast<unsigned>(dirty.height()));
+    } else {
+        cairo_t* cr = cairo_create(windowSurface);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, getBackBuffer(), 0, 0);
+        cairo_rectangle(cr, dirty.left, dirty.top, dirty.width(), dirty.height());
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(windowSurface);
+    }
     XFlush(display);
 }

@@ -34,6 +34,11 @@ private:
     Display* display;
     unsigned long window;
     void* visual;  // the parent's Visual
+    // Copies go straight from the back buffer where the window's pixels are
+    // 8-bit red, green and blue like the back buffer's; cairo converts for
+    // any other visual.
+    void* gc;
+    void* image;
     cairo_surface_t* windowSurface;
     CCoord width;
     CCoord height;
