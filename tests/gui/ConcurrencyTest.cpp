@@ -13,9 +13,9 @@
 namespace kit {
 namespace {
 
-using Concurrency = KitTest;
+using KitThreads = KitTest;
 
-TEST_F(Concurrency, ValuesSetFromAnotherThreadWhileTheFrameDraws)
+TEST_F(KitThreads, ValuesSetFromAnotherThreadWhileTheFrameDraws)
 {
     bundle->writePngStrip(129, 50, 50, 76);
     bundle->writePngStrip(135, 20, 20, 2);
