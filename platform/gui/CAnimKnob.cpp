@@ -24,13 +24,9 @@ void CAnimKnob::draw(CDrawContext* context)
 
 CMouseEventResult CAnimKnob::onMouseDown(CPoint& where, const long& buttons)
 {
-    if (!(buttons & kLButton))
-        return kMouseEventNotHandled;
-    beginEdit();
-    if (checkDefaultValue(buttons)) {
-        endEdit();
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    }
+    const CMouseEventResult start = beginPressWithDefault(buttons);
+    if (start != kMouseEventHandled)
+        return start;
     mode = getEditor() ? getEditor()->getKnobMode() : static_cast<long>(kCircularMode);
     firstPoint = where;
     entryValue = getValue();

@@ -81,6 +81,29 @@ CMouseEventResult CControl::onMouseDown(CPoint&, const long&)
     return kMouseEventNotHandled;
 }
 
+CMouseEventResult CControl::beginPressWithDefault(long buttons)
+{
+    if (!(buttons & kLButton))
+        return kMouseEventNotHandled;
+    beginEdit();
+    if (checkDefaultValue(buttons)) {
+        endEdit();
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    return kMouseEventHandled;
+}
+
+float CControl::normalized(float val) const
+{
+    const float range = vmax - vmin;
+    float position = range > 0.0f ? (val - vmin) / range : 0.0f;
+    if (!(position >= 0.0f))
+        position = 0.0f;
+    if (position > 1.0f)
+        position = 1.0f;
+    return position;
+}
+
 void CControl::reportIfDirty()
 {
     if (isDirty() && listener)
@@ -93,14 +116,7 @@ long CControl::subImageIndex(float val, long count) const
 {
     if (count <= 1)
         return 0;
-    const float range = vmax - vmin;
-    float position = range > 0.0f ? (val - vmin) / range : 0.0f;
-    // Also catches NaN: a value the control cannot show draws its first image.
-    if (!(position >= 0.0f))
-        position = 0.0f;
-    if (position > 1.0f)
-        position = 1.0f;
-    return static_cast<long>(position * static_cast<float>(count - 1) + 0.5f);
+    return static_cast<long>(normalized(val) * static_cast<float>(count - 1) + 0.5f);
 }
 
 void CControl::drawSubImage(CDrawContext* context, CBitmap* strip, long index, CCoord height,

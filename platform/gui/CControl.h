@@ -65,9 +65,17 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
 
 protected:
+    // The start of a press on a control that has a default value: without
+    // the left button kMouseEventNotHandled; the edit begins; a command-click
+    // then sets the default, ends the edit and gives
+    // kMouseDownEventHandledButDontNeedMovedOrUpEvents; anything else gives
+    // kMouseEventHandled and the press goes on.
+    CMouseEventResult beginPressWithDefault(long buttons);
     // Tells the listener of a change and asks for a redraw, each only while
     // the control is dirty.
     void reportIfDirty();
+    // Where val stands between vmin and vmax, from 0 to 1; NaN counts as 0.
+    float normalized(float val) const;
     // The sub-image of a strip of count images that a value between vmin and
     // vmax shows: the first for vmin, the last for vmax, the nearest between.
     long subImageIndex(float val, long count) const;

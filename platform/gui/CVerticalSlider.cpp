@@ -30,12 +30,7 @@ CVerticalSlider::~CVerticalSlider()
 
 CRect CVerticalSlider::getHandleRect(float val) const
 {
-    const float range = vmax - vmin;
-    float position = range > 0.0f ? (val - vmin) / range : 0.0f;
-    if (!(position >= 0.0f))
-        position = 0.0f;
-    if (position > 1.0f)
-        position = 1.0f;
+    const float position = normalized(val);
     const float fromTop = (style & kTop) ? position : 1.0f - position;
     const CCoord top = size.top + minPos + static_cast<CCoord>(fromTop * static_cast<float>(rangeHandle));
     return CRect(size.left, top, size.left + widthOfSlider, top + heightOfSlider);
@@ -65,13 +60,9 @@ void CVerticalSlider::draw(CDrawContext* context)
 
 CMouseEventResult CVerticalSlider::onMouseDown(CPoint& where, const long& buttons)
 {
-    if (!(buttons & kLButton))
-        return kMouseEventNotHandled;
-    beginEdit();
-    if (checkDefaultValue(buttons)) {
-        endEdit();
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    }
+    const CMouseEventResult start = beginPressWithDefault(buttons);
+    if (start != kMouseEventHandled)
+        return start;
     const CRect knob = getHandleRect(getValue());
     if (where.v < knob.top || where.v >= knob.bottom) {
         setValue(valueAtHandleTop(static_cast<double>(where.v) - heightOfSlider / 2.0));

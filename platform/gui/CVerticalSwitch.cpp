@@ -21,13 +21,9 @@ void CVerticalSwitch::draw(CDrawContext* context)
 
 CMouseEventResult CVerticalSwitch::onMouseDown(CPoint& where, const long& buttons)
 {
-    if (!(buttons & kLButton))
-        return kMouseEventNotHandled;
-    beginEdit();
-    if (checkDefaultValue(buttons)) {
-        endEdit();
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    }
+    const CMouseEventResult start = beginPressWithDefault(buttons);
+    if (start != kMouseEventHandled)
+        return start;
     coef = static_cast<double>(heightOfOneImage) / static_cast<double>(iMaxPositions);
     return onMouseMoved(where, buttons);
 }
