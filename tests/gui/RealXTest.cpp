@@ -174,6 +174,22 @@ protected:
         return pixels;
     }
 
+    // Keeps a screenshot for a person to look at, beside the test.
+    static void writeScreenshot(const std::vector<std::uint32_t>& pixels, int width, int height, const char* name)
+    {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        cairo_surface_flush(s);
+        unsigned char* data = cairo_image_surface_get_data(s);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                reinterpret_cast<std::uint32_t*>(data + y * cairo_image_surface_get_stride(s))[x] =
+                    pixels[static_cast<std::size_t>(y * width + x)];
+        cairo_surface_mark_dirty(s);
+        EXPECT_EQ(cairo_surface_write_to_png(s, (std::string(LOWTIDE_PICTURE_DIR) + "/" + name).c_str()),
+                  CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(s);
+    }
+
     // How many pixels differ, and the first that does.
     static std::string difference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int width)
     {
@@ -349,7 +365,9 @@ TEST_F(RealX, ControlsFollowRealEventsAndTheWindowShowsWhatOffscreenRenderingSho
         reference[i]->setValue(shown[i]->getValue());
     offscreen.idle();
     frame->idle();
-    EXPECT_EQ(difference(screenshot(517, 182), pixelsOf(offscreen.getBackBuffer()), 517), "");
+    const std::vector<std::uint32_t> after = screenshot(517, 182);
+    EXPECT_EQ(difference(after, pixelsOf(offscreen.getBackBuffer()), 517), "");
+    writeScreenshot(after, 517, 182, "x11-window-after-clicks.png");
 }
 
 TEST_F(RealX, UncoveredPartsAreRedrawnFromTheBackBuffer)
