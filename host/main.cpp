@@ -108,30 +108,31 @@ int info(const std::string& path)
     std::string error;
     if (!plugin.load(path, 44100.0f, 512, error))
         return fail(error);
+    VstClient& fx = plugin.client();
     AEffect* e = plugin.effect();
     const std::string id = fourChars(e->uniqueID);
     std::printf("Plug-in: %s\n", path.c_str());
-    std::printf("Effect name: %s\n", plugin.effectName().c_str());
-    std::printf("Vendor: %s\n", plugin.vendorString().c_str());
-    std::printf("Product: %s\n", plugin.productString().c_str());
-    std::printf("Vendor version: %d\n", plugin.vendorVersion());
+    std::printf("Effect name: %s\n", fx.effectName().c_str());
+    std::printf("Vendor: %s\n", fx.vendorString().c_str());
+    std::printf("Product: %s\n", fx.productString().c_str());
+    std::printf("Vendor version: %d\n", fx.vendorVersion());
     std::printf("Unique id: %s%s%s(%d)\n", id.empty() ? "" : "'", id.c_str(), id.empty() ? "" : "' ",
                 e->uniqueID);
     std::printf("Version: %d\n", e->version);
-    std::printf("VST version: %d\n", plugin.vstVersion());
+    std::printf("VST version: %d\n", fx.vstVersion());
     std::printf("Inputs: %d\n", e->numInputs);
     std::printf("Outputs: %d\n", e->numOutputs);
     std::printf("Flags: %d (%s)\n", e->flags, flagNames(e->flags).c_str());
-    const int category = plugin.category();
+    const int category = fx.category();
     std::printf("Category: %d (%s)\n", category, categoryName(category));
     std::printf("Parameters: %d\n", e->numParams);
     for (int i = 0; i < e->numParams; ++i)
-        std::printf("  %3d  %-18s %-9s %-10s %.6g\n", i, ('"' + plugin.parameterName(i) + '"').c_str(),
-                    plugin.parameterLabel(i).c_str(), plugin.parameterDisplay(i).c_str(),
-                    static_cast<double>(plugin.parameter(i)));
+        std::printf("  %3d  %-18s %-9s %-10s %.6g\n", i, ('"' + fx.parameterName(i) + '"').c_str(),
+                    fx.parameterLabel(i).c_str(), fx.parameterDisplay(i).c_str(),
+                    static_cast<double>(fx.getParameter(i)));
     std::printf("Programs: %d\n", e->numPrograms);
     for (int i = 0; i < e->numPrograms; ++i)
-        std::printf("  %3d  \"%s\"\n", i, plugin.programName(i).c_str());
+        std::printf("  %3d  \"%s\"\n", i, fx.programName(i).c_str());
     return 0;
 }
 
@@ -258,9 +259,9 @@ private:
     int last = -1;
 };
 
-bool applyProgram(VstPlugin& plugin, const std::string& program, std::string& error)
+bool applyProgram(VstClient& plugin, const std::string& program, std::string& error)
 {
-    const int count = plugin.programCount();
+    const int count = plugin.effect()->numPrograms;
     long number = 0;
     if (parseInt(program, number)) {
         if (number < 0 || number >= count) {
@@ -362,19 +363,20 @@ int render(const RenderOptions& options)
     VstPlugin plugin;
     if (!plugin.load(options.plugin, static_cast<float>(source.rate), static_cast<int>(options.block), error))
         return fail(error);
+    VstClient& fx = plugin.client();
     AEffect* e = plugin.effect();
     if (e->numOutputs < 1)
         return fail("plug-in '" + options.plugin + "' has no outputs");
     if (!e->processReplacing || !(e->flags & effFlagsCanReplacing))
         return fail("plug-in '" + options.plugin + "' does not offer replacing processing");
 
-    if (!options.program.empty() && !applyProgram(plugin, options.program, error))
+    if (!options.program.empty() && !applyProgram(fx, options.program, error))
         return fail(error);
     for (const auto& set : options.sets) {
         if (set.first < 0 || set.first >= e->numParams)
             return fail("parameter " + std::to_string(set.first) + " is out of range (the plug-in has " +
                         std::to_string(e->numParams) + " parameters)");
-        plugin.setParameter(static_cast<int>(set.first), set.second);
+        fx.setParameter(static_cast<int>(set.first), set.second);
     }
 
     const int outChannels = e->numOutputs >= 2 ? 2 : 1;
@@ -423,7 +425,7 @@ int render(const RenderOptions& options)
                 inBuf[0][k] = 0.5f * (interleavedIn[2 * k] + interleavedIn[2 * k + 1]);
             }
         }
-        plugin.process(inPtr.data(), outPtr.data(), n);
+        fx.processReplacing(inPtr.data(), outPtr.data(), n);
         for (int k = 0; k < n; ++k)
             for (int c = 0; c < outChannels; ++c)
                 interleavedOut[static_cast<std::size_t>(k) * outChannels + c] = outBuf[c][k];
@@ -436,7 +438,7 @@ int render(const RenderOptions& options)
     }
     plugin.suspend();
     progress.finish();
-    const std::string name = plugin.effectName();
+    const std::string name = fx.effectName();
 
     if (!output.commit(options.output, error))
         return fail(error);
