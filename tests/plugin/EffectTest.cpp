@@ -4,6 +4,7 @@
 #include "plugin/Effect.h"
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,8 @@ TEST_F(EffectTest, EditAndIdleCallbacks)
     orphan.masterIdle();
 }
 
+// Within the width, and never a number of another magnitude: what does not
+// fit with two decimals loses decimals, then takes the exponent form.
 TEST_F(EffectTest, Float2stringKeepsWithinTheGivenWidth)
 {
     struct Case {
@@ -98,10 +101,16 @@ TEST_F(EffectTest, Float2stringKeepsWithinTheGivenWidth)
         int maxLen;
         const char* text;
     };
+    const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {40.5f, 8, "40.50"},      {0.0f, 8, "0.00"},       {-15.0f, 8, "-15.00"},
-        {400.0f, 8, "400.00"},    {3999.99f, 8, "3999.99"}, {123456.0f, 8, "123456.0"},
-        {-25.0f, 3, "-25"},       {1.5f, 0, ""},
+        {40.5f, 8, "40.50"},        {0.0f, 8, "0.00"},           {-15.0f, 8, "-15.00"},
+        {400.0f, 8, "400.00"},      {3999.99f, 8, "3999.99"},    {-2500.0f, 8, "-2500.00"},
+        {123456.0f, 8, "123456.0"}, {123456.78f, 8, "123456.8"}, {1234567.0f, 8, "1234567"},
+        {-99999.99f, 8, "-100000"}, {40000000.0f, 8, "40000000"}, {4e8f, 8, "4.0e+08"},
+        {-4e8f, 8, "-4.0e+08"},     {3.4e38f, 8, "3.4e+38"},     {-3.4e38f, 8, "-3.4e+38"},
+        {4e8f, 12, "400000000.00"}, {3.4e38f, 12, "3.40000e+38"}, {inf, 8, "inf"},
+        {-25.0f, 3, "-25"},         {1e20f, 5, "1e+20"},         {-1e20f, 5, "#####"},
+        {1.5f, 0, ""},
     };
     for (const Case& c : cases) {
         char text[32];
