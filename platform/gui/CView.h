@@ -35,7 +35,8 @@ public:
     virtual void setDirty(bool val = true) { dirty.store(val); }
     virtual bool isDirty() const { return dirty.load(); }
     // Redraws the view now when it is shown in its frame; otherwise marks it
-    // for the next redraw.
+    // for the next redraw. User-interface thread only: other threads mark the
+    // view with setDirty and leave the drawing to the frame's idle.
     virtual void invalid();
 
     virtual void setMouseEnabled(bool enable) { mouseEnabled = enable; }
