@@ -75,7 +75,9 @@ X11PlatformFrame::X11PlatformFrame(void* parent, CCoord width, CCoord height)
 
     Visual* v = parentAttributes.visual;
     cairo_surface_t* buffer = getBackBuffer();
-    if ((parentAttributes.depth == 24 || parentAttributes.depth == 32) && v->red_mask == 0xff0000
+    // Depth 32 windows (compositing hosts) read the unused byte as alpha:
+    // cairo fills it in on its own path.
+    if (parentAttributes.depth == 24 && v->red_mask == 0xff0000
         && v->green_mask == 0xff00 && v->blue_mask == 0xff) {
         cairo_surface_flush(buffer);
         XImage* direct = XCreateImage(display, v, static_cast<unsigned>(parentAttributes.depth), ZPixmap, 0,

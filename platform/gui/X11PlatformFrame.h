@@ -35,7 +35,7 @@ private:
     unsigned long window;
     void* visual;  // the parent's Visual
     // Copies go straight from the back buffer where the window's pixels are
-    // 8-bit red, green and blue like the back buffer's; cairo converts for
+    // 24-bit red, green and blue like the back buffer's; cairo converts for
     // any other visual.
     void* gc;
     void* image;
