@@ -25,6 +25,9 @@ typedef void (*AEffectProcessDoubleProc)(AEffect* effect, double** inputs, doubl
 typedef void (*AEffectSetParameterProc)(AEffect* effect, VstInt32 index, float parameter);
 typedef float (*AEffectGetParameterProc)(AEffect* effect, VstInt32 index);
 
+// The shared object's entry point (VSTPluginMain, or main in older plug-ins).
+typedef AEffect* (*VstEntry)(audioMasterCallback audioMaster);
+
 // Four characters packed with the first in the most significant byte.
 constexpr VstInt32 fourCharCode(char a, char b, char c, char d)
 {
@@ -126,8 +129,25 @@ enum AudioMasterOpcodes {
     audioMasterCurrentId = 2,
     audioMasterIdle = 3,
     audioMasterWantMidi = 6,  // deprecated
+    audioMasterGetTime = 7,
+    audioMasterGetSampleRate = 16,
+    audioMasterGetBlockSize = 17,
+    audioMasterGetCurrentProcessLevel = 23,
+    audioMasterGetVendorString = 32,
+    audioMasterGetProductString = 33,
+    audioMasterGetVendorVersion = 34,
+    audioMasterCanDo = 37,
     audioMasterBeginEdit = 43,
     audioMasterEndEdit = 44,
+};
+
+// Answers to audioMasterGetCurrentProcessLevel.
+enum VstProcessLevels {
+    kVstProcessLevelUnknown = 0,
+    kVstProcessLevelUser = 1,
+    kVstProcessLevelRealtime = 2,
+    kVstProcessLevelPrefetch = 3,
+    kVstProcessLevelOffline = 4,
 };
 
 enum VstPlugCategory {

@@ -57,7 +57,9 @@ public:
     virtual bool endEdit(VstInt32 index);
     virtual void masterIdle();
 
-    // Text of at most maxLen characters (plus terminator), two decimals.
+    // Text of at most maxLen characters (plus terminator): two decimals where
+    // they fit, else fewer, else the exponent form ("4.0e+08" in 8); a width
+    // too narrow for any of them is filled with '#'.
     virtual void float2string(float value, char* text, VstInt32 maxLen);
 
 protected:

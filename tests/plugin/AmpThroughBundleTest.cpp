@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         LoadedBundle::resetHost();
-        ASSERT_NE(bundle.handle, nullptr) << dlerror();
+        ASSERT_NE(bundle.handle, nullptr) << bundle.error;
     }
     LoadedBundle bundle;
 };

@@ -43,7 +43,7 @@ std::vector<float> monoSum(const std::vector<float>& left, const std::vector<flo
 TEST(BundleEntry, ExportsOnlyTheEntryAndRefusesAHostWithoutVersion)
 {
     LoadedBundle bundle;
-    ASSERT_NE(bundle.handle, nullptr) << dlerror();
+    ASSERT_NE(bundle.handle, nullptr) << bundle.error;
     ASSERT_NE(bundle.entry, nullptr);
     EXPECT_EQ(dlsym(bundle.handle, "createEffectInstance"), nullptr);
     // Nothing of ours but the entry may be seen by the host's symbol lookup.
@@ -60,14 +60,15 @@ TEST(BundleEntry, ExportsOnlyTheEntryAndRefusesAHostWithoutVersion)
     EXPECT_EQ(exported, std::vector<std::string>{"VSTPluginMain"});
     EXPECT_EQ(dlsym(bundle.handle, "main"), nullptr);
 
-    LoadedBundle::onCall() = nullptr;
-    LoadedBundle::calls().clear();
-    LoadedBundle::versionAnswer() = 0;
+    VstHost& host = LoadedBundle::host();
+    host.clear();
+    host.answers.version = 0;
     EXPECT_EQ(bundle.create(), nullptr);
-    ASSERT_EQ(LoadedBundle::calls().size(), 1u);
-    EXPECT_EQ(LoadedBundle::calls()[0].opcode, audioMasterVersion);
+    const std::vector<HostCall> calls = host.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].opcode, audioMasterVersion);
     EXPECT_EQ(bundle.entry(nullptr), nullptr);
-    LoadedBundle::versionAnswer() = 2400;
+    LoadedBundle::resetHost();
 }
 
 TEST_F(BundleTest, DescriptorMatchesTheBinaryLayoutHostsRead)
