@@ -158,6 +158,8 @@ void runWithHistory(double* hist, const double* block, int length, int outputs, 
         std::memcpy(hist, line + length, sizeof(double) * kTaps);
 }
 
+static_assert(kNumEqBands == GraphicEQ7::kBands, "one chain setting for each band of the equaliser");
+
 bool isEqBand(int index)
 {
     return index >= kEqBand1Param && index <= kEqBand7Param;
