@@ -1,7 +1,8 @@
 # 32-bit x86 Linux with Debian's multilib compiler and the :i386 packages.
 #   cmake -S . -B build-i386 -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux-gnu.cmake
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR i686)
+# An x86_64 machine runs i386 programs natively, so this is not a cross
+# build (no CMAKE_SYSTEM_NAME): the build runs its own programs, such as the
+# image generator, and the tests run where they are built.
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 
 set(CMAKE_C_COMPILER gcc)
