@@ -1,4 +1,6 @@
 // The whole plug-in as a host runs it: processReplacing, program 0, mono input.
+#include "platform/vst/VstClient.h"
+#include "platform/vst/VstHost.h"
 #include "plugin/Effect.h"
 
 #include "BlockBench.h"
@@ -6,26 +8,25 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 namespace {
 
-VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+AEffect* makeEffect(audioMasterCallback audioMaster)
 {
-    return opcode == audioMasterVersion ? 2400 : 0;
+    return createEffectInstance(audioMaster)->getAeffect();
 }
 
 struct Instance {
-    explicit Instance(float rate, int block)
-        : fx(createEffectInstance(hostCallback)), in(block), left(block), right(block)
+    explicit Instance(float rate, int block) : fx(host.create(makeEffect)), in(block), left(block), right(block)
     {
-        fx->dispatcher(effOpen, 0, 0, nullptr, 0.0f);
-        fx->dispatcher(effSetSampleRate, 0, 0, nullptr, rate);
-        fx->dispatcher(effSetBlockSize, 0, block, nullptr, 0.0f);
-        fx->dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
-        fx->setProgram(0);
+        fx.open();
+        fx.setSampleRate(rate);
+        fx.setBlockSize(block);
+        fx.resume();
+        fx.setProgram(0);
     }
+    ~Instance() { fx.close(); }
 
     void fillBass(double rate, double amp, long& t)
     {
@@ -39,10 +40,11 @@ struct Instance {
     {
         float* ins[2] = {in.data(), nullptr};
         float* outs[2] = {left.data(), right.data()};
-        fx->processReplacing(ins, outs, static_cast<VstInt32>(in.size()));
+        fx.processReplacing(ins, outs, static_cast<VstInt32>(in.size()));
     }
 
-    std::unique_ptr<AudioEffect> fx;
+    VstHost host;
+    VstClient fx;
     std::vector<float> in, left, right;
 };
 

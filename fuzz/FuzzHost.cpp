@@ -5,27 +5,22 @@
 #include <cstdlib>
 #include <vector>
 
-VstIntPtr fuzzHostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+FuzzPlugin::FuzzPlugin() : client(host.create(VSTPluginMain))
 {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-FuzzPlugin::FuzzPlugin() : fx(VSTPluginMain(fuzzHostCallback))
-{
-    if (!fx || fx->magic != kEffectMagic)
+    if (!client)
         std::abort();
-    dispatch(effOpen);
+    client.open();
 }
 
 FuzzPlugin::~FuzzPlugin()
 {
-    dispatch(effMainsChanged, 0, 0);
-    dispatch(effClose);
+    client.suspend();
+    client.close();
 }
 
 VstIntPtr FuzzPlugin::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
-    return fx->dispatcher(fx, opcode, index, value, ptr, opt);
+    return client.dispatch(opcode, index, value, ptr, opt);
 }
 
 void FuzzPlugin::run(const float* input, int n, bool mustBeFinite)
@@ -35,7 +30,7 @@ void FuzzPlugin::run(const float* input, int n, bool mustBeFinite)
     std::vector<float> left(n + 1, 7.0f), right(n + 1, 7.0f);
     float* ins[2] = {in.data(), nullptr};
     float* outs[2] = {left.data(), right.data()};
-    fx->processReplacing(fx, ins, outs, n);
+    client.processReplacing(ins, outs, n);
     if (left[n] != 7.0f || right[n] != 7.0f)
         std::abort();
     if (!mustBeFinite)

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "platform/vst/AEffect.h"
+#include "platform/vst/VstClient.h"
+#include "platform/vst/VstHost.h"
 
 #include <cstdint>
 
 extern "C" AEffect* VSTPluginMain(audioMasterCallback audioMaster);
 
-// A minimal host: answers the version query as a VST 2.4 host and nothing else.
-VstIntPtr fuzzHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                           void* ptr, float opt);
-
-// Opens an instance the way hosts do; closes it when it goes out of scope.
+// Opens an instance through the entry point the way hosts do; closes it when
+// it goes out of scope.
 class FuzzPlugin {
 public:
     FuzzPlugin();
@@ -18,7 +16,7 @@ public:
     FuzzPlugin(const FuzzPlugin&) = delete;
     FuzzPlugin& operator=(const FuzzPlugin&) = delete;
 
-    AEffect* effect() const { return fx; }
+    AEffect* effect() const { return client.effect(); }
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                        float opt = 0.0f);
     // Runs one block of n samples of the given mono signal into both outputs;
@@ -26,5 +24,6 @@ public:
     void run(const float* input, int n, bool mustBeFinite);
 
 private:
-    AEffect* fx;
+    VstHost host;
+    VstClient client;
 };

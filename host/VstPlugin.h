@@ -1,16 +1,18 @@
 #pragma once
 
-#include "platform/vst/AEffect.h"
+#include "platform/vst/VstClient.h"
+#include "platform/vst/VstHost.h"
+#include "platform/vst/VstLibrary.h"
 
 #include <string>
 
-// One VST 2.4 plug-in loaded from a shared object the way hosts load it:
-// dlopen, the entry point (VSTPluginMain, else main), the magic check, then
-// open, sample rate and block size. The object closes the plug-in and unloads
-// the library when it goes away.
+// One VST 2.4 plug-in loaded from a shared object the way hosts load it: the
+// library and its entry point, the magic check, then open, sample rate and
+// block size. The object suspends and closes the plug-in and unloads the
+// library when it goes away.
 class VstPlugin {
 public:
-    VstPlugin() = default;
+    VstPlugin();
     ~VstPlugin();
     VstPlugin(const VstPlugin&) = delete;
     VstPlugin& operator=(const VstPlugin&) = delete;
@@ -18,40 +20,18 @@ public:
     // On failure returns false and sets error to one line without a newline.
     bool load(const std::string& path, float sampleRate, int blockSize, std::string& error);
 
-    AEffect* effect() const { return aeffect; }
+    AEffect* effect() const { return fx.effect(); }
+    VstClient& client() { return fx; }
 
-    void resume();   // effMainsChanged(1)
-    void suspend();  // effMainsChanged(0)
-    void process(float** inputs, float** outputs, int frames);
-
-    std::string effectName();
-    std::string vendorString();
-    std::string productString();
-    int vendorVersion();
-    int vstVersion();
-    int category();
-
-    std::string parameterName(int index);
-    std::string parameterLabel(int index);
-    std::string parameterDisplay(int index);
-    float parameter(int index);
-    void setParameter(int index, float value);
-
-    int programCount() const { return aeffect ? aeffect->numPrograms : 0; }
-    std::string programName(int index);
-    void setProgram(int index);
-    int program();
-
-    static float hostSampleRate;
-    static int hostBlockSize;
+    // Each only when the plug-in is in the other state.
+    void resume();
+    void suspend();
 
 private:
-    std::string text(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0);
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0);
     void unload();
 
-    void* library = nullptr;
-    AEffect* aeffect = nullptr;
+    VstLibrary library;
+    VstHost host;
+    VstClient fx;
     bool resumed = false;
 };

@@ -25,6 +25,9 @@ typedef void (*AEffectProcessDoubleProc)(AEffect* effect, double** inputs, doubl
 typedef void (*AEffectSetParameterProc)(AEffect* effect, VstInt32 index, float parameter);
 typedef float (*AEffectGetParameterProc)(AEffect* effect, VstInt32 index);
 
+// The shared object's entry point (VSTPluginMain, or main in older plug-ins).
+typedef AEffect* (*VstEntry)(audioMasterCallback audioMaster);
+
 // Four characters packed with the first in the most significant byte.
 constexpr VstInt32 fourCharCode(char a, char b, char c, char d)
 {
@@ -73,6 +76,15 @@ static_assert(offsetof(AEffect, uniqueID) == 112, "AEffect::uniqueID offset");
 static_assert(offsetof(AEffect, version) == 116, "AEffect::version offset");
 static_assert(offsetof(AEffect, processReplacing) == 120, "AEffect::processReplacing offset");
 static_assert(offsetof(AEffect, processDoubleReplacing) == 128, "AEffect::processDoubleReplacing offset");
+#elif defined(__i386__)
+static_assert(sizeof(AEffect) == 144, "AEffect must be 144 bytes on i386");
+static_assert(offsetof(AEffect, dispatcher) == 4, "AEffect::dispatcher offset");
+static_assert(offsetof(AEffect, numPrograms) == 20, "AEffect::numPrograms offset");
+static_assert(offsetof(AEffect, flags) == 36, "AEffect::flags offset");
+static_assert(offsetof(AEffect, object) == 64, "AEffect::object offset");
+static_assert(offsetof(AEffect, uniqueID) == 72, "AEffect::uniqueID offset");
+static_assert(offsetof(AEffect, processReplacing) == 80, "AEffect::processReplacing offset");
+static_assert(offsetof(AEffect, processDoubleReplacing) == 84, "AEffect::processDoubleReplacing offset");
 #endif
 
 enum VstAEffectFlags {
@@ -126,8 +138,25 @@ enum AudioMasterOpcodes {
     audioMasterCurrentId = 2,
     audioMasterIdle = 3,
     audioMasterWantMidi = 6,  // deprecated
+    audioMasterGetTime = 7,
+    audioMasterGetSampleRate = 16,
+    audioMasterGetBlockSize = 17,
+    audioMasterGetCurrentProcessLevel = 23,
+    audioMasterGetVendorString = 32,
+    audioMasterGetProductString = 33,
+    audioMasterGetVendorVersion = 34,
+    audioMasterCanDo = 37,
     audioMasterBeginEdit = 43,
     audioMasterEndEdit = 44,
+};
+
+// Answers to audioMasterGetCurrentProcessLevel.
+enum VstProcessLevels {
+    kVstProcessLevelUnknown = 0,
+    kVstProcessLevelUser = 1,
+    kVstProcessLevelRealtime = 2,
+    kVstProcessLevelPrefetch = 3,
+    kVstProcessLevelOffline = 4,
 };
 
 enum VstPlugCategory {

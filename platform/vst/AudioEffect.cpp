@@ -239,13 +239,28 @@ void AudioEffect::float2string(float value, char* text, VstInt32 maxLen)
 {
     if (!text || maxLen < 0)
         return;
+    const std::size_t width = static_cast<std::size_t>(maxLen);
+    const double v = static_cast<double>(value);
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value));
-    std::size_t length = std::strlen(buffer);
-    if (length > static_cast<std::size_t>(maxLen))
-        length = static_cast<std::size_t>(maxLen);
-    std::memcpy(text, buffer, length);
-    text[length] = 0;
+    auto fits = [&](const char* format, int precision) {
+        std::snprintf(buffer, sizeof buffer, format, precision, v);
+        return std::strlen(buffer) <= width;
+    };
+    // Cutting the text short would show a number ten or a thousand times too
+    // small: decimals go first, then the number takes the exponent form, with
+    // room for a sign so that a value and its negative show the same digits.
+    bool found = false;
+    for (int decimals = 2; decimals >= 0 && !found; --decimals)
+        found = fits("%.*f", decimals);
+    for (int digits = maxLen > 7 ? maxLen - 7 : 0; digits >= 0 && !found; --digits)
+        found = fits("%.*e", digits);
+    if (!found) {
+        // No form fits: the field says so rather than show a wrong number.
+        std::memset(text, '#', width);
+        text[width] = 0;
+        return;
+    }
+    std::memcpy(text, buffer, std::strlen(buffer) + 1);
 }
 
 VstIntPtr AudioEffect::callHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)

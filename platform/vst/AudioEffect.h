@@ -3,6 +3,11 @@
 #include "platform/vst/AEffect.h"
 
 class AEffEditor;
+class AudioEffect;
+
+// The plug-in's factory, which every plug-in defines: the entry points and
+// the adapters create the effect through it.
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster);
 
 // Base of a VST 2.4 plug-in object. It embeds the AEffect a host sees, routes
 // the host's dispatcher calls and entries to virtual operations, and wraps the
@@ -57,7 +62,9 @@ public:
     virtual bool endEdit(VstInt32 index);
     virtual void masterIdle();
 
-    // Text of at most maxLen characters (plus terminator), two decimals.
+    // Text of at most maxLen characters (plus terminator): two decimals where
+    // they fit, else fewer, else the exponent form ("4.0e+08" in 8); a width
+    // too narrow for any of them is filled with '#'.
     virtual void float2string(float value, char* text, VstInt32 maxLen);
 
 protected:

@@ -2,28 +2,37 @@
 // it. What reaches the Effect is seen by wrapping the entries of its AEffect,
 // found through the unit's private property 5000.
 #include "au/AUPlug.h"
+#include "dsp/ParameterIndex.h"
 #include "host/au/AudioUnitBundle.h"
 #include "host/au/CFText.h"
 #include "host/au/HostedAudioUnit.h"
 #include "host/au/PropertyListFile.h"
 #include "plugin/Effect.h"
 #include "platform/au/system/AudioUnitUtilities.h"
+#include "platform/vst/VstClient.h"
+#include "platform/vst/VstHost.h"
+#include "platform/vst/VstLibrary.h"
 #include "tests/plugin/ExportedSymbols.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-const float kProgram3[20] = {0.35f,   0.0f,    0.845f,  0.645f,  0.36f,   0.87f,   1.0f,
+// One setParameter call as the effect received it.
+using Set = std::pair<VstInt32, float>;
+
+const float kProgram3[kNumParams] = {0.35f,   0.0f,    0.845f,  0.645f,  0.36f,   0.87f,   1.0f,
                              1.0f,    1.0f,    0.3f,    0.0f,    0.4722f, 0.5139f, 0.4583f,
                              0.4167f, 0.4167f, 0.4306f, 0.5139f, 0.6944f, 0.5f};
 
@@ -65,7 +74,7 @@ public:
         return out;
     }
 
-    static std::vector<std::pair<VstInt32, float>> setParameters;
+    static std::vector<Set> setParameters;
     static std::vector<Dispatch> dispatches;
     static std::vector<Process> processes;
 
@@ -96,7 +105,7 @@ private:
     static AEffect original;
 };
 
-std::vector<std::pair<VstInt32, float>> EffectSpy::setParameters;
+std::vector<Set> EffectSpy::setParameters;
 std::vector<EffectSpy::Dispatch> EffectSpy::dispatches;
 std::vector<EffectSpy::Process> EffectSpy::processes;
 AEffect EffectSpy::original;
@@ -186,22 +195,82 @@ TEST(AUBundle, InfoPlistDescribesTheComponentAndTheSharedObjectExportsBothEntrie
     EXPECT_EQ(exportedSymbols(LOWTIDE_AU_SO), (std::vector<std::string>{"AUPlugEntry", "VSTPluginMain"}));
 }
 
-VstIntPtr versionOnlyHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+// The libraries a shared object asks the dynamic linker for, as readelf lists them.
+std::vector<std::string> neededLibraries(const std::string& path)
 {
-    return opcode == audioMasterVersion ? 2400 : 0;
+    std::vector<std::string> needed;
+    FILE* readelf = popen(("readelf -d '" + path + "' 2>&1").c_str(), "r");
+    if (!readelf)
+        return {"readelf failed"};
+    char line[512];
+    while (std::fgets(line, sizeof line, readelf)) {
+        const std::string s(line);
+        const std::size_t open = s.find("(NEEDED)") == std::string::npos ? std::string::npos : s.find('[');
+        if (open != std::string::npos)
+            needed.push_back(s.substr(open + 1, s.find(']') - open - 1));
+    }
+    if (pclose(readelf) != 0)
+        needed.push_back("readelf failed");
+    return needed;
+}
+
+TEST(AUBundle, OnlyTheAudioUnitBundleLinksTheSystemLibrary)
+{
+    struct Case {
+        const char* so;
+        bool links;
+    };
+    const Case cases[] = {
+        {LOWTIDE_AU_SO, true},
+        {LOWTIDE_VST_SO, false},
+#ifdef LOWTIDE_RTAS_SO
+        {LOWTIDE_RTAS_SO, false},
+#endif
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> needed = neededLibraries(c.so);
+        EXPECT_EQ(std::count(needed.begin(), needed.end(), "readelf failed"), 0) << c.so;
+        EXPECT_EQ(std::count(needed.begin(), needed.end(), "libLowtideAUSystem.so"), c.links ? 1 : 0) << c.so;
+    }
+}
+
+TEST(AUBundle, CarriesTheEditorsImagesAsTheVstBundleDoes)
+{
+    const std::string au = std::string(LOWTIDE_AU_BUNDLE) + "/Contents/Resources/";
+    const std::string vst = std::string(LOWTIDE_VST_BUNDLE) + "/Contents/Resources/";
+    std::vector<int> ids;
+    for (int id = 128; id <= 140; ++id)
+        ids.push_back(id);
+    for (int id = 142; id <= 150; ++id)
+        ids.push_back(id);
+    for (int id : {162, 163, 164, 167})
+        ids.push_back(id);
+    for (int id : ids) {
+        char name[32];
+        std::snprintf(name, sizeof name, "bmp%05d.png", id);
+        std::ifstream a(au + name, std::ios::binary), v(vst + name, std::ios::binary);
+        ASSERT_TRUE(a.good()) << au + name;
+        ASSERT_TRUE(v.good()) << vst + name;
+        const std::string auBytes((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        const std::string vstBytes((std::istreambuf_iterator<char>(v)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(auBytes.empty()) << name;
+        EXPECT_EQ(auBytes, vstBytes) << name;
+    }
 }
 
 TEST(AUBundle, ItsVstEntryGivesTheSameEffect)
 {
-    void* handle = dlopen(LOWTIDE_AU_SO, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(handle, "VSTPluginMain"));
-    ASSERT_NE(entry, nullptr);
-    AEffect* e = entry(versionOnlyHost);
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->uniqueID, fourCharCode('K', 'R', 'V', 'Q'));
-    EXPECT_EQ(e->numParams, 20);
-    e->dispatcher(e, effClose, 0, 0, nullptr, 0);
+    VstLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.open(LOWTIDE_AU_SO, error)) << error;
+    library.leaveLoaded();
+    VstHost host;
+    VstClient fx(host.create(reinterpret_cast<VstEntry>(library.symbol("VSTPluginMain"))));
+    ASSERT_TRUE(fx);
+    EXPECT_EQ(fx.effect()->uniqueID, fourCharCode('K', 'R', 'V', 'Q'));
+    EXPECT_EQ(fx.effect()->numParams, kNumParams);
+    EXPECT_EQ(fx.effectName(), "Lowtide");
+    fx.close();
 }
 
 TEST_F(AUPlugTest, TheVersionSelectorAnswersOne)
@@ -212,14 +281,14 @@ TEST_F(AUPlugTest, TheVersionSelectorAnswersOne)
 TEST_F(AUPlugTest, ParametersAreTheEffectsTwentyInTheGlobalScope)
 {
     std::vector<AudioUnitParameterID> expected;
-    for (AudioUnitParameterID i = 0; i < 20; ++i)
+    for (AudioUnitParameterID i = 0; i < kNumParams; ++i)
         expected.push_back(i);
     EXPECT_EQ(unit.parameterList(), expected);
 
     AudioUnitParameterInfo info;
     std::memset(&info, 0, sizeof info);
     UInt32 size = sizeof info;
-    ASSERT_EQ(AudioUnitGetProperty(unit.unit(), kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, 19, &info, &size),
+    ASSERT_EQ(AudioUnitGetProperty(unit.unit(), kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, kCabinetSelectParam, &info, &size),
               noErr);
     EXPECT_STREQ(info.name, "Cabinet Select");
     EXPECT_EQ(cfText(info.cfNameString), "Cabinet Select");
@@ -233,7 +302,8 @@ TEST_F(AUPlugTest, ParametersAreTheEffectsTwentyInTheGlobalScope)
     EXPECT_EQ(info.unitName, nullptr);
     EXPECT_EQ(info.clumpID, 0u);
 
-    const std::pair<AudioUnitParameterID, const char*> names[] = {{0, "Gain"}, {9, "Limiter Clipping"}, {18, "EQ Output Level"}};
+    const std::pair<AudioUnitParameterID, const char*> names[] = {
+        {kGainParam, "Gain"}, {kLimiterParam, "Limiter Clipping"}, {kEqOutputParam, "EQ Output Level"}};
     for (const auto& n : names) {
         HostedAudioUnit::ParameterInfo p;
         ASSERT_EQ(unit.parameterInfo(n.first, p), noErr);
@@ -247,7 +317,7 @@ TEST_F(AUPlugTest, ParameterInfoForAnotherScopeOrABeyondTheListIsRefusedAndLeave
     const struct {
         AudioUnitScope scope;
         AudioUnitParameterID id;
-    } cases[] = {{kAudioUnitScope_Global, 20}, {kAudioUnitScope_Input, 0}, {kAudioUnitScope_Output, 3}};
+    } cases[] = {{kAudioUnitScope_Global, kNumParams}, {kAudioUnitScope_Input, kGainParam}, {kAudioUnitScope_Output, kMidsParam}};
     for (const auto& c : cases) {
         AudioUnitParameterInfo info, before;
         std::memset(&info, 0xAB, sizeof info);
@@ -264,8 +334,8 @@ TEST_F(AUPlugTest, TheTenProgramsAreTheFactoryPresets)
     const char* names[] = {"Bass Grimsel", "Deep Tube D.I.", "Warm Limiter", "Classic Bass Rig", "Slap It",
                            "Rehearsal Amp", "Pillow Soft", "Growl n' Snarl", "Crunchy Bass", "Anesthesia"};
     const std::vector<HostedAudioUnit::Preset> presets = unit.factoryPresets();
-    ASSERT_EQ(presets.size(), 10u);
-    for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(presets.size(), static_cast<std::size_t>(Effect::kNumPrograms));
+    for (int i = 0; i < Effect::kNumPrograms; ++i) {
         EXPECT_EQ(presets[i].number, i);
         EXPECT_EQ(presets[i].name, names[i]);
     }
@@ -282,7 +352,7 @@ TEST_F(AUPlugTest, APresetNumberBeyondTheProgramsIsRefusedAndChangesNothing)
 {
     ASSERT_EQ(unit.setPresentPreset(2), noErr);
     EffectSpy::install(effect->getAeffect());
-    for (SInt32 n : {10, 11}) {
+    for (SInt32 n : {Effect::kNumPrograms, Effect::kNumPrograms + 1}) {
         EXPECT_EQ(unit.setPresentPreset(n), kAudioUnitErr_InvalidPropertyValue);
         EXPECT_TRUE(EffectSpy::calls(effSetProgram).empty());
         EXPECT_EQ(unit.presentPreset().number, 2);
@@ -299,31 +369,35 @@ TEST_F(AUPlugTest, AfterPresetThreeEveryParameterAnswersProgramThreesValue)
     const HostedAudioUnit::Preset present = unit.presentPreset();
     EXPECT_EQ(present.number, 3);
     EXPECT_EQ(present.name, "Classic Bass Rig");
-    for (AudioUnitParameterID i = 0; i < 20; ++i)
+    for (AudioUnitParameterID i = 0; i < kNumParams; ++i)
         EXPECT_EQ(parameter(i), kProgram3[i]) << i;
     EXPECT_TRUE(EffectSpy::setParameters.empty()) << "the preset reaches the effect as one program change";
 }
 
 TEST_F(AUPlugTest, SetParameterReachesTheEffectUnscaledOnlyForItsParameters)
 {
-    ASSERT_EQ(unit.setParameter(3, 0.9f), noErr);
+    ASSERT_EQ(unit.setParameter(kMidsParam, 0.9f), noErr);
     ASSERT_EQ(EffectSpy::setParameters.size(), 1u);
-    EXPECT_EQ(EffectSpy::setParameters[0], std::make_pair(3, 0.9f));
-    EXPECT_EQ(effect->getParameter(3), 0.9f);
+    EXPECT_EQ(EffectSpy::setParameters[0], Set(kMidsParam, 0.9f));
+    EXPECT_EQ(effect->getParameter(kMidsParam), 0.9f);
 
     EffectSpy::setParameters.clear();
-    AudioUnitSetParameter(unit.unit(), 20, kAudioUnitScope_Global, 0, 0.5f, 0);
-    AudioUnitSetParameter(unit.unit(), 0, kAudioUnitScope_Input, 0, 0.5f, 0);
+    AudioUnitSetParameter(unit.unit(), kNumParams, kAudioUnitScope_Global, 0, 0.5f, 0);
+    AudioUnitSetParameter(unit.unit(), kGainParam, kAudioUnitScope_Input, 0, 0.5f, 0);
     ASSERT_EQ(unit.configure(44100, 2, 512), noErr);
     ASSERT_EQ(unit.initialize(), noErr);
-    EXPECT_EQ(AudioUnitSetParameter(unit.unit(), 21, kAudioUnitScope_Global, 0, 0.5f, 0), kAudioUnitErr_InvalidParameter);
+    // The effect's pseudo-parameters are no parameters of the unit (the set of
+    // kNumParams above, before Initialize, made one in the element).
+    for (AudioUnitParameterID id : {kMasterEnableParam, kClipLedParam})
+        EXPECT_EQ(AudioUnitSetParameter(unit.unit(), id, kAudioUnitScope_Global, 0, 0.5f, 0),
+                  kAudioUnitErr_InvalidParameter);
     EXPECT_TRUE(EffectSpy::setParameters.empty());
 }
 
 TEST_F(AUPlugTest, TheEffectIsTheMasterCopyOfEveryValue)
 {
-    effect->setParameter(5, 0.125f);
-    EXPECT_EQ(parameter(5), 0.125f);
+    effect->setParameter(kTrebleParam, 0.125f);
+    EXPECT_EQ(parameter(kTrebleParam), 0.125f);
 }
 
 // Renders frames of a ramp through the unit: the first input, and half of it inverted for the second.
@@ -401,9 +475,9 @@ TEST_F(AUPlugTest, ScheduledParameterEventsNeverReachTheEffectNorTheSound)
     }
     for (int block = 0; block < 4; ++block) {
         AudioUnitParameterEvent events[2] = {};
-        events[0] = {kAudioUnitScope_Global, 0, 0, kParameterEvent_Immediate, {}};
+        events[0] = {kAudioUnitScope_Global, 0, kGainParam, kParameterEvent_Immediate, {}};
         events[0].eventValues.immediate = {100, 0.9f};
-        events[1] = {kAudioUnitScope_Global, 0, 19, kParameterEvent_Ramped, {}};
+        events[1] = {kAudioUnitScope_Global, 0, kCabinetSelectParam, kParameterEvent_Ramped, {}};
         events[1].eventValues.ramp = {200, 100, 0.0f, 1.0f};
         ASSERT_EQ(AudioUnitScheduleParameters(unit.unit(), events, 2), noErr);
         const Rendered scheduled = renderRamp(unit, 512, 0.002f);
@@ -417,7 +491,7 @@ TEST_F(AUPlugTest, ScheduledParameterEventsNeverReachTheEffectNorTheSound)
 TEST_F(AUPlugTest, RestoreStatePassesEveryValueInIndexOrderAndKeepsTheProgramNumber)
 {
     ASSERT_EQ(unit.setPresentPreset(3), noErr);
-    unit.setParameter(0, 0.625f);
+    unit.setParameter(kGainParam, 0.625f);
     CFPropertyListRef state = nullptr;
     ASSERT_EQ(unit.saveState(state), noErr);
 
@@ -428,17 +502,17 @@ TEST_F(AUPlugTest, RestoreStatePassesEveryValueInIndexOrderAndKeepsTheProgramNum
     EffectSpy::install(otherEffect->getAeffect());
     ASSERT_EQ(other.restoreState(state), noErr);
 
-    ASSERT_EQ(EffectSpy::setParameters.size(), 20u);
-    for (VstInt32 i = 0; i < 20; ++i) {
+    ASSERT_EQ(EffectSpy::setParameters.size(), static_cast<std::size_t>(kNumParams));
+    for (VstInt32 i = 0; i < kNumParams; ++i) {
         EXPECT_EQ(EffectSpy::setParameters[i].first, i);
-        EXPECT_EQ(EffectSpy::setParameters[i].second, i == 0 ? 0.625f : kProgram3[i]) << i;
+        EXPECT_EQ(EffectSpy::setParameters[i].second, i == kGainParam ? 0.625f : kProgram3[i]) << i;
     }
     EXPECT_EQ(otherEffect->getProgram(), 5) << "the program number is not part of the state";
     EXPECT_EQ(other.presentPreset().name, "Classic Bass Rig");
     // The values went into the effect's current program.
     ASSERT_EQ(other.setPresentPreset(5), noErr);
     AudioUnitParameterValue v = 0;
-    other.getParameter(0, v);
+    other.getParameter(kGainParam, v);
     EXPECT_EQ(v, 0.625f);
     CFRelease(state);
 }
@@ -449,20 +523,20 @@ TEST_F(AUPlugTest, AStateThatCannotBeRestoredStillHandsTheUnchangedValuesToTheEf
     EXPECT_EQ(unit.restoreState(none), kAudioUnitErr_InvalidParameter);
     EXPECT_TRUE(EffectSpy::setParameters.empty());
 
-    unit.setParameter(2, 0.25f);
+    unit.setParameter(kBassParam, 0.25f);
     EffectSpy::setParameters.clear();
     const SInt32 zero = 0;
     CFNumberRef number = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &zero);
     EXPECT_EQ(unit.restoreState(number), kAudioUnitErr_InvalidPropertyValue);
     CFRelease(number);
-    ASSERT_EQ(EffectSpy::setParameters.size(), 20u);
-    EXPECT_EQ(EffectSpy::setParameters[2], std::make_pair(2, 0.25f));
+    ASSERT_EQ(EffectSpy::setParameters.size(), static_cast<std::size_t>(kNumParams));
+    EXPECT_EQ(EffectSpy::setParameters[kBassParam], Set(kBassParam, 0.25f));
 }
 
 TEST_F(AUPlugTest, TheStateSurvivesAnAupresetFileRoundTrip)
 {
     unit.setPresentPreset(7);
-    unit.setParameter(11, 0.0625f);
+    unit.setParameter(kEqBand1Param, 0.0625f);
     CFPropertyListRef state = nullptr;
     ASSERT_EQ(unit.saveState(state), noErr);
     char dir[] = "/tmp/lowtide-aupreset-XXXXXX";
@@ -477,7 +551,7 @@ TEST_F(AUPlugTest, TheStateSurvivesAnAupresetFileRoundTrip)
     HostedAudioUnit other;
     ASSERT_EQ(other.open(bundle().component()), noErr);
     ASSERT_EQ(other.restoreState(read), noErr);
-    for (AudioUnitParameterID i = 0; i < 20; ++i) {
+    for (AudioUnitParameterID i = 0; i < kNumParams; ++i) {
         AudioUnitParameterValue v = -1;
         other.getParameter(i, v);
         EXPECT_EQ(v, parameter(i)) << i;
@@ -540,46 +614,46 @@ TEST_F(AUPlugTest, TheCallbackAnswersTheEffectAsItsTableSays)
 {
     listenToEveryParameter();
     EXPECT_EQ(effect->getMasterVersion(), 2);
-    EXPECT_FALSE(effect->beginEdit(25));
+    EXPECT_FALSE(effect->beginEdit(25));  // beyond the parameters
     EXPECT_FALSE(effect->endEdit(-1));
     effect->masterIdle();
     EXPECT_FALSE(static_cast<AudioEffectX*>(effect)->wantEvents());
-    effect->setParameterAutomated(20, 0.5f);
+    effect->setParameterAutomated(kNumParams, 0.5f);
     EXPECT_TRUE(heard.empty());
     EXPECT_TRUE(EffectSpy::setParameters.empty());
 
-    EXPECT_TRUE(effect->beginEdit(3));
-    EXPECT_TRUE(effect->endEdit(3));
+    EXPECT_TRUE(effect->beginEdit(kMidsParam));
+    EXPECT_TRUE(effect->endEdit(kMidsParam));
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[0].type, kAudioUnitEvent_BeginParameterChangeGesture);
     EXPECT_EQ(heard[1].type, kAudioUnitEvent_EndParameterChangeGesture);
-    EXPECT_EQ(heard[1].id, 3u);
+    EXPECT_EQ(heard[1].id, static_cast<AudioUnitParameterID>(kMidsParam));
 }
 
 TEST_F(AUPlugTest, AnAutomationOutsideAGestureIsWrappedInAGestureOfItsOwn)
 {
     listenToEveryParameter();
-    effect->setParameterAutomated(4, 0.3f);
+    effect->setParameterAutomated(kMidFreqParam, 0.3f);
     ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[0].type, kAudioUnitEvent_BeginParameterChangeGesture);
     EXPECT_EQ(heard[1].type, kAudioUnitEvent_ParameterValueChange);
     EXPECT_EQ(heard[1].value, 0.3f);
     EXPECT_EQ(heard[2].type, kAudioUnitEvent_EndParameterChangeGesture);
     for (const Gesture& g : heard)
-        EXPECT_EQ(g.id, 4u);
+        EXPECT_EQ(g.id, static_cast<AudioUnitParameterID>(kMidFreqParam));
     // The unit's own set reached the effect a second time, with the same value.
     ASSERT_EQ(EffectSpy::setParameters.size(), 1u);
-    EXPECT_EQ(EffectSpy::setParameters[0], std::make_pair(4, 0.3f));
-    EXPECT_EQ(parameter(4), 0.3f);
+    EXPECT_EQ(EffectSpy::setParameters[0], Set(kMidFreqParam, 0.3f));
+    EXPECT_EQ(parameter(kMidFreqParam), 0.3f);
 }
 
 TEST_F(AUPlugTest, InsideAGestureEachChangeIsOneValueNotification)
 {
     listenToEveryParameter();
-    ASSERT_TRUE(effect->beginEdit(8));
+    ASSERT_TRUE(effect->beginEdit(kDriveParam));
     for (float v : {0.1f, 0.2f, 0.3f})
-        effect->setParameterAutomated(8, v);
-    ASSERT_TRUE(effect->endEdit(8));
+        effect->setParameterAutomated(kDriveParam, v);
+    ASSERT_TRUE(effect->endEdit(kDriveParam));
     const AudioUnitEventType expected[] = {kAudioUnitEvent_BeginParameterChangeGesture, kAudioUnitEvent_ParameterValueChange,
                                            kAudioUnitEvent_ParameterValueChange, kAudioUnitEvent_ParameterValueChange,
                                            kAudioUnitEvent_EndParameterChangeGesture};
@@ -587,7 +661,7 @@ TEST_F(AUPlugTest, InsideAGestureEachChangeIsOneValueNotification)
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(heard[i].type, expected[i]) << i;
     EXPECT_EQ(heard[2].value, 0.2f);
-    const std::vector<std::pair<VstInt32, float>> sets = {{8, 0.1f}, {8, 0.2f}, {8, 0.3f}};
+    const std::vector<Set> sets = {{kDriveParam, 0.1f}, {kDriveParam, 0.2f}, {kDriveParam, 0.3f}};
     EXPECT_EQ(EffectSpy::setParameters, sets);
 }
 

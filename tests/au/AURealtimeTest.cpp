@@ -1,8 +1,11 @@
 // The Audio Unit's render path counted call by call: once a host has
-// rendered one slice of the longest length, nothing on it allocates.
+// rendered one slice of the longest length, nothing on it allocates (in
+// sanitizer builds, which bring their own malloc, only new and delete are
+// counted).
+#include "dsp/ParameterIndex.h"
 #include "host/au/AudioUnitBundle.h"
 #include "host/au/HostedAudioUnit.h"
-#include "tests/robust/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +18,6 @@ namespace {
 
 TEST(AURealtime, RenderingSchedulingAndSettingAllocateNothingAfterTheFirstLongestSlice)
 {
-    if (!kAllocationCounting)
-        GTEST_SKIP() << "allocation counting is left out of sanitizer builds";
     AudioUnitBundle bundle;
     std::string error;
     ASSERT_TRUE(bundle.load(LOWTIDE_AU_BUNDLE, error)) << error;
@@ -55,22 +56,22 @@ TEST(AURealtime, RenderingSchedulingAndSettingAllocateNothingAfterTheFirstLonges
             {
                 // The counter sees allocations inside the bundle: listing the
                 // parameters makes one there, none here.
-                AudioUnitParameterID ids[20];
+                AudioUnitParameterID ids[kNumParams];
                 UInt32 size = sizeof ids;
-                AllocationCounter listing;
+                allocation::Counter listing;
                 AudioUnitGetProperty(unit.unit(), kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, ids, &size);
                 ASSERT_GT(listing.count(), 0);
             }
-            AllocationCounter counter;
+            allocation::Counter counter;
             for (int block = 0; block < 120; ++block) {
                 if (block % 3 == 0)
                     AudioUnitScheduleParameters(unit.unit(), events, 4);
                 if (block % 5 == 0) {
-                    unit.setParameter(static_cast<AudioUnitParameterID>(block % 20), 0.01f * static_cast<float>(block % 100));
+                    unit.setParameter(static_cast<AudioUnitParameterID>(block % kNumParams), 0.01f * static_cast<float>(block % 100));
                     MusicDeviceMIDIEvent(unit.unit(), 0x90, 40, 90, 0);
                 }
                 AudioUnitParameterValue value;
-                unit.getParameter(3, value);
+                unit.getParameter(kMidsParam, value);
                 ASSERT_EQ(unit.process(ins, outs, block % 7 == 0 ? kLongest : length(random)), noErr);
             }
             EXPECT_EQ(counter.count(), 0);

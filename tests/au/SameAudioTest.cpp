@@ -1,9 +1,11 @@
 // The Audio Unit build and the VST build give the same audio, bit for bit.
+#include "dsp/ParameterIndex.h"
 #include "host/au/AudioUnitBundle.h"
 #include "host/au/HostedAudioUnit.h"
-#include "platform/vst/AEffect.h"
+#include "platform/vst/VstClient.h"
+#include "platform/vst/VstHost.h"
+#include "platform/vst/VstLibrary.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,11 +14,6 @@
 #include <vector>
 
 namespace {
-
-VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
-{
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
 
 // Two seconds of plucked low notes, loud enough to drive the tubes, and a
 // quieter, phase-shifted copy for the second channel.
@@ -43,16 +40,19 @@ struct Settings {
 
 std::vector<float> throughVst(const Settings& s, const std::vector<std::vector<float>>& in, int block)
 {
-    void* handle = dlopen(LOWTIDE_VST_SO, RTLD_NOW | RTLD_LOCAL);
-    EXPECT_NE(handle, nullptr) << dlerror();
-    auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(handle, "VSTPluginMain"));
-    AEffect* e = entry(host);
-    e->dispatcher(e, effOpen, 0, 0, nullptr, 0);
-    e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, static_cast<float>(s.rate));
-    e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0);
-    e->dispatcher(e, effSetProgram, 0, s.program, nullptr, 0);
+    VstLibrary library;
+    std::string error;
+    EXPECT_TRUE(library.open(LOWTIDE_VST_SO, error)) << error;
+    library.leaveLoaded();
+    VstHost host;
+    VstClient fx(host.create(library.entry()));
+    EXPECT_TRUE(fx);
+    fx.open();
+    fx.setSampleRate(static_cast<float>(s.rate));
+    fx.resume();
+    fx.setProgram(s.program);
     for (const auto& p : s.sets)
-        e->setParameter(e, p.first, p.second);
+        fx.setParameter(p.first, p.second);
     const std::size_t n = in[0].size();
     std::vector<float> left(n), right(n);
     for (std::size_t at = 0; at < n; at += block) {
@@ -60,9 +60,9 @@ std::vector<float> throughVst(const Settings& s, const std::vector<std::vector<f
         float* ins[2] = {const_cast<float*>(in[0].data()) + at,
                          s.channels == 2 ? const_cast<float*>(in[1].data()) + at : nullptr};
         float* outs[2] = {left.data() + at, right.data() + at};
-        e->processReplacing(e, ins, outs, frames);
+        fx.processReplacing(ins, outs, frames);
     }
-    e->dispatcher(e, effClose, 0, 0, nullptr, 0);
+    fx.close();
     return left;
 }
 
@@ -97,9 +97,9 @@ TEST(SameAudio, TheAudioUnitSoundsExactlyAsTheVstBuildAtBothRates)
 {
     const Settings cases[] = {
         {44100, 1, 0, {}},
-        {44100, 2, 3, {{0, 0.7f}, {19, 0.3f}}},
-        {48000, 1, 8, {{7, 0.0f}}},
-        {48000, 2, 5, {{2, 0.9f}, {10, 0.0f}}},
+        {44100, 2, 3, {{kGainParam, 0.7f}, {kCabinetSelectParam, 0.3f}}},
+        {48000, 1, 8, {{kDeepParam, 0.0f}}},
+        {48000, 2, 5, {{kBassParam, 0.9f}, {kEqEnableParam, 0.0f}}},
     };
     for (const Settings& s : cases) {
         SCOPED_TRACE(::testing::Message() << s.rate << " Hz, " << s.channels << " channels, program " << s.program);

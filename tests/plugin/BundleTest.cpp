@@ -44,34 +44,37 @@ std::vector<float> monoSum(const std::vector<float>& left, const std::vector<flo
 TEST(BundleEntry, ExportsOnlyTheEntryAndRefusesAHostWithoutVersion)
 {
     LoadedBundle bundle;
-    ASSERT_NE(bundle.handle, nullptr) << dlerror();
+    ASSERT_NE(bundle.handle, nullptr) << bundle.error;
     ASSERT_NE(bundle.entry, nullptr);
     EXPECT_EQ(dlsym(bundle.handle, "createEffectInstance"), nullptr);
     // Nothing of ours but the entry may be seen by the host's symbol lookup.
     EXPECT_EQ(exportedSymbols(LOWTIDE_VST_SO), std::vector<std::string>{"VSTPluginMain"});
     EXPECT_EQ(dlsym(bundle.handle, "main"), nullptr);
 
-    LoadedBundle::onCall() = nullptr;
-    LoadedBundle::calls().clear();
-    LoadedBundle::versionAnswer() = 0;
+    VstHost& host = LoadedBundle::host();
+    host.clear();
+    host.answers.version = 0;
     EXPECT_EQ(bundle.create(), nullptr);
-    ASSERT_EQ(LoadedBundle::calls().size(), 1u);
-    EXPECT_EQ(LoadedBundle::calls()[0].opcode, audioMasterVersion);
+    const std::vector<HostCall> calls = host.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].opcode, audioMasterVersion);
     EXPECT_EQ(bundle.entry(nullptr), nullptr);
-    LoadedBundle::versionAnswer() = 2400;
+    LoadedBundle::resetHost();
 }
 
 TEST_F(BundleTest, DescriptorMatchesTheBinaryLayoutHostsRead)
 {
-    // Read by raw offset, as a host compiled against the published layout does.
+    // Read by raw offset, as a host compiled against the published layout
+    // for its architecture does.
+    const bool wide = sizeof(void*) == 8;
     const unsigned char* raw = reinterpret_cast<const unsigned char*>(effect);
     VstInt32 magic, uniqueID, version, flags;
     std::memcpy(&magic, raw + 0, 4);
-    std::memcpy(&flags, raw + 56, 4);
-    std::memcpy(&uniqueID, raw + 112, 4);
-    std::memcpy(&version, raw + 116, 4);
+    std::memcpy(&flags, raw + (wide ? 56 : 36), 4);
+    std::memcpy(&uniqueID, raw + (wide ? 112 : 72), 4);
+    std::memcpy(&version, raw + (wide ? 116 : 76), 4);
     void* replacing;
-    std::memcpy(&replacing, raw + 120, sizeof replacing);
+    std::memcpy(&replacing, raw + (wide ? 120 : 80), sizeof replacing);
     EXPECT_EQ(magic, 0x56737450);  // 'VstP'
     EXPECT_EQ(uniqueID, 0x4B525651);  // 'KRVQ'
     EXPECT_EQ(version, 1);

@@ -4,22 +4,24 @@
 #include "plugin/Effect.h"
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// An in-process host whose callback can call back into the plug-in.
-struct Host {
-    static AEffect* reentered;
-    static std::vector<std::string> displays;
+// An in-process host whose callback calls back into the plug-in on
+// automation and answers 1 to the begin of an edit.
+class ReenteringHost : public VstHost {
+public:
+    AEffect* reentered = nullptr;
+    std::vector<std::string> displays;
 
-    static VstIntPtr callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float)
+protected:
+    VstIntPtr answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                     float opt) override
     {
-        LoadedBundle::calls().push_back({opcode, index, 0, 0});
-        if (opcode == audioMasterVersion)
-            return 2400;
         if (effect && opcode == audioMasterAutomate) {
             reentered = effect;
             char text[64] = {};
@@ -29,61 +31,69 @@ struct Host {
             effect->dispatcher(effect, effSetBypass, 0, 1, nullptr, 0);
             return 0;
         }
-        return opcode == audioMasterBeginEdit ? 1 : 0;
+        if (opcode == audioMasterBeginEdit)
+            return 1;
+        return VstHost::answer(effect, opcode, index, value, ptr, opt);
     }
 };
-AEffect* Host::reentered = nullptr;
-std::vector<std::string> Host::displays;
+
+AEffect* makeEffect(audioMasterCallback audioMaster)
+{
+    return createEffectInstance(audioMaster)->getAeffect();
+}
 
 class EffectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LoadedBundle::calls().clear();
-        Host::reentered = nullptr;
-        Host::displays.clear();
-        effect.reset(static_cast<Effect*>(createEffectInstance(Host::callback)));
+        effect.reset(static_cast<Effect*>(static_cast<AudioEffect*>(host.create(makeEffect)->object)));
     }
+    ReenteringHost host;
     std::unique_ptr<Effect> effect;
 };
 
 TEST_F(EffectTest, ConstructionAsksOnlyAboutMidiAndWantsNone)
 {
     // Only the resume at the end of construction may have run; it must not ask for MIDI.
-    for (const HostCall& c : LoadedBundle::calls())
+    for (const HostCall& c : host.calls())
         EXPECT_NE(c.opcode, audioMasterWantMidi);
     EXPECT_EQ(effect->getAeffect()->object, static_cast<AudioEffect*>(effect.get()));
 }
 
 TEST_F(EffectTest, HostCallbackMayCallTheDispatcherBack)
 {
-    effect->setParameterAutomated(3, 0.25f);
-    EXPECT_EQ(Host::reentered, effect->getAeffect());
-    ASSERT_EQ(Host::displays.size(), 1u);
+    effect->setParameterAutomated(kMidsParam, 0.25f);
+    EXPECT_EQ(host.reentered, effect->getAeffect());
+    ASSERT_EQ(host.displays.size(), 1u);
     EXPECT_FALSE(effect->isChainEnabled());  // the bypass sent from inside the callback took hold
-    ASSERT_FALSE(LoadedBundle::calls().empty());
-    EXPECT_EQ(LoadedBundle::calls().back().opcode, audioMasterAutomate);
-    EXPECT_EQ(LoadedBundle::calls().back().index, 3);
+    const std::vector<HostCall> calls = host.calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().opcode, audioMasterAutomate);
+    EXPECT_EQ(calls.back().index, kMidsParam);
+    EXPECT_EQ(calls.back().opt, 0.25f);
 }
 
 TEST_F(EffectTest, EditAndIdleCallbacks)
 {
-    LoadedBundle::calls().clear();
-    EXPECT_TRUE(effect->beginEdit(7));   // the host answers 1
-    EXPECT_FALSE(effect->endEdit(7));    // the host answers 0
+    host.clear();
+    EXPECT_TRUE(effect->beginEdit(kDeepParam));   // the host answers 1
+    EXPECT_FALSE(effect->endEdit(kDeepParam));    // the host answers 0
     effect->masterIdle();
-    ASSERT_EQ(LoadedBundle::calls().size(), 3u);
+    const std::vector<HostCall> calls = host.calls();
+    ASSERT_EQ(calls.size(), 3u);
     const VstInt32 opcodes[] = {audioMasterBeginEdit, audioMasterEndEdit, audioMasterIdle};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(LoadedBundle::calls()[i].opcode, opcodes[i]);
-    EXPECT_EQ(LoadedBundle::calls()[0].index, 7);
-    EXPECT_EQ(LoadedBundle::calls()[1].index, 7);
+        EXPECT_EQ(calls[i].opcode, opcodes[i]);
+    EXPECT_EQ(calls[0].index, kDeepParam);
+    EXPECT_EQ(calls[1].index, kDeepParam);
 
     Effect orphan(nullptr);  // no host: nothing to call, nothing answered
-    EXPECT_FALSE(orphan.beginEdit(0));
+    EXPECT_FALSE(orphan.beginEdit(kGainParam));
     orphan.masterIdle();
 }
 
+// Within the width, and never a number of another magnitude: what does not
+// fit with two decimals loses decimals, then takes the exponent form.
 TEST_F(EffectTest, Float2stringKeepsWithinTheGivenWidth)
 {
     struct Case {
@@ -91,10 +101,16 @@ TEST_F(EffectTest, Float2stringKeepsWithinTheGivenWidth)
         int maxLen;
         const char* text;
     };
+    const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {40.5f, 8, "40.50"},      {0.0f, 8, "0.00"},       {-15.0f, 8, "-15.00"},
-        {400.0f, 8, "400.00"},    {3999.99f, 8, "3999.99"}, {123456.0f, 8, "123456.0"},
-        {-25.0f, 3, "-25"},       {1.5f, 0, ""},
+        {40.5f, 8, "40.50"},        {0.0f, 8, "0.00"},           {-15.0f, 8, "-15.00"},
+        {400.0f, 8, "400.00"},      {3999.99f, 8, "3999.99"},    {-2500.0f, 8, "-2500.00"},
+        {123456.0f, 8, "123456.0"}, {123456.78f, 8, "123456.8"}, {1234567.0f, 8, "1234567"},
+        {-99999.99f, 8, "-100000"}, {40000000.0f, 8, "40000000"}, {4e8f, 8, "4.0e+08"},
+        {-4e8f, 8, "-4.0e+08"},     {3.4e38f, 8, "3.4e+38"},     {-3.4e38f, 8, "-3.4e+38"},
+        {4e8f, 12, "400000000.00"}, {3.4e38f, 12, "3.40000e+38"}, {inf, 8, "inf"},
+        {-25.0f, 3, "-25"},         {1e20f, 5, "1e+20"},         {-1e20f, 5, "#####"},
+        {1.5f, 0, ""},
     };
     for (const Case& c : cases) {
         char text[32];
@@ -150,7 +166,7 @@ TEST(EffectEditor, RegisteringAnEditorRaisesTheFlagAndHandsOverOwnership)
 {
     int destroyed = 0;
     {
-        Effect effect(Host::callback);
+        Effect effect(VstHost::callback);
         AEffect* e = effect.getAeffect();
         EXPECT_EQ(effect.getEditor(), nullptr);
         EXPECT_EQ(e->flags, effFlagsCanMono | effFlagsCanReplacing);

@@ -1,29 +1,34 @@
 #pragma once
 
+#include "platform/vst/VstClient.h"
+#include "platform/vst/VstHost.h"
 #include "plugin/Effect.h"
 
-#include <memory>
 #include <vector>
 
-// One plug-in instance with host-owned stereo buffers, driven like a host does.
+// One plug-in instance with host-owned stereo buffers, driven like a host
+// does through its AEffect; fx is the object behind it, for the calls an
+// adapter or the editor makes directly.
 class HostedEffect {
 public:
-    static VstIntPtr callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
-    {
-        return opcode == audioMasterVersion ? 2400 : 0;
-    }
-
     explicit HostedEffect(int capacity = 8192)
-        : fx(createEffectInstance(callback)), in(capacity), left(capacity), right(capacity)
+        : client(host.create(make)),
+          fx(static_cast<AudioEffect*>(client.effect()->object)),
+          in(capacity),
+          left(capacity),
+          right(capacity)
     {
-        fx->dispatcher(effOpen, 0, 0, nullptr, 0.0f);
+        client.open();
     }
+    ~HostedEffect() { client.close(); }
+    HostedEffect(const HostedEffect&) = delete;
+    HostedEffect& operator=(const HostedEffect&) = delete;
 
     void setRate(float rate)
     {
-        fx->dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f);
-        fx->dispatcher(effSetSampleRate, 0, 0, nullptr, rate);
-        fx->dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
+        client.suspend();
+        client.setSampleRate(rate);
+        client.resume();
     }
 
     // Processes in[0..n) into left and right.
@@ -31,9 +36,14 @@ public:
     {
         float* ins[2] = {in.data(), nullptr};
         float* outs[2] = {left.data(), right.data()};
-        fx->processReplacing(ins, outs, n);
+        client.processReplacing(ins, outs, n);
     }
 
-    std::unique_ptr<AudioEffect> fx;
+    VstHost host;
+    VstClient client;
+    AudioEffect* fx;
     std::vector<float> in, left, right;
+
+private:
+    static AEffect* make(audioMasterCallback audioMaster) { return createEffectInstance(audioMaster)->getAeffect(); }
 };

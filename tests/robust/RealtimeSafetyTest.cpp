@@ -1,19 +1,21 @@
-// Counts every call to the allocation functions while the audio path and the
-// parameter setters run, after the warm-up a host gives them.
-#include "tests/robust/AllocationCounter.h"
+// Counts every call to the global allocation functions while the audio path
+// and the parameter setters run, after the warm-up a host gives them (in
+// sanitizer builds, which bring their own malloc, only new and delete).
 #include "tests/robust/HostedEffect.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
+
+using allocation::Counter;
 
 class RealtimeSafety : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!kAllocationCounting)
-            GTEST_SKIP() << "allocation counting is left out of sanitizer builds";
         for (std::size_t k = 0; k < host.in.size(); ++k)
             host.in[k] = 0.9f * std::sin(0.013f * static_cast<float>(k)) * ((k / 3000) % 2 ? 1.0f : 0.02f);
     }
@@ -23,11 +25,24 @@ protected:
 
 TEST_F(RealtimeSafety, TheCounterSeesAnAllocation)
 {
-    AllocationCounter counter;
-    // Through a volatile pointer, so that the pair is not optimised away.
-    int* volatile p = new int(3);
-    delete p;
-    EXPECT_EQ(counter.count(), 2);
+    // Through volatile pointers, so that the pairs are not optimised away.
+    long newAndDelete = 0, mallocAndFree = 0;
+    {
+        Counter counter;
+        int* volatile p = new int(3);
+        delete p;
+        newAndDelete = counter.count();
+    }
+    if (allocation::countsMalloc()) {
+        Counter counter;
+        void* volatile p = std::malloc(8);
+        std::free(p);
+        mallocAndFree = counter.count();
+    }
+    EXPECT_EQ(newAndDelete, 2);
+    if (allocation::countsMalloc()) {
+        EXPECT_EQ(mallocAndFree, 2);
+    }
 }
 
 TEST_F(RealtimeSafety, NoAllocationForBlocksUpToTheLongestSeenAtAnyRateAlreadySet)
@@ -42,7 +57,7 @@ TEST_F(RealtimeSafety, NoAllocationForBlocksUpToTheLongestSeenAtAnyRateAlreadySe
 
     std::mt19937 random(7);
     std::uniform_int_distribution<int> length(0, kLongest);
-    AllocationCounter counter;
+    Counter counter;
     for (int round = 0; round < 8; ++round) {
         host.setRate(rates[round % 4]);
         for (int block = 0; block < 40; ++block)
@@ -57,10 +72,10 @@ TEST_F(RealtimeSafety, NoAllocationForBlocksUpToTheLongestSeenAtAnyRateAlreadySe
 TEST_F(RealtimeSafety, NoAllocationInParameterAndProgramChanges)
 {
     host.run(512);
-    AllocationCounter counter;
-    for (int program = 0; program < 10; ++program) {
+    Counter counter;
+    for (int program = 0; program < kFactoryProgramCount; ++program) {
         host.fx->setProgram(program);
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < kNumParams; ++i) {
             host.fx->setParameter(i, 0.1f * static_cast<float>(program));
             host.fx->setParameterAutomated(i, 1.0f - 0.1f * static_cast<float>(program));
         }
