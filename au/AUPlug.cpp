@@ -1,7 +1,7 @@
 #include "au/AUPlug.h"
 
 #include "au/BRM_LWT_AUCocoaUI.h"
-#include "au/PluginBundle.h"
+#include "platform/gui/CBundle.h"
 #include "plugin/Effect.h"
 
 #include <cstring>
@@ -212,9 +212,10 @@ OSStatus AUPlug::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, A
 OSStatus AUPlug::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* outData)
 {
     if (id == kAudioUnitProperty_CocoaUI) {
-        // Both references go to the caller.
+        // Both references go to the caller. The kit located the bundle when
+        // the effect made its editor.
         AudioUnitCocoaViewInfo info;
-        info.mCocoaAUViewBundleLocation = CFBundleCopyBundleURL(GetPluginBundle());
+        info.mCocoaAUViewBundleLocation = CFBundleCopyBundleURL(VSTGUI::gBundleRef);
         info.mCocoaAUViewClass[0] = GetAUCocoaUIViewClassName();
         std::memcpy(outData, &info, sizeof info);
         return noErr;

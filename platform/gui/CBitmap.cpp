@@ -185,7 +185,7 @@ CBitmap::CBitmap(long resourceID) : resourceID(resourceID), surface(nullptr), wi
         return;
     char name[32];
     std::snprintf(name, sizeof name, "bmp%05ld", resourceID);
-    const std::string base = VSTGUI::gBundleRef->getResourcePath() + "/" + name + ".";
+    const std::string base = VSTGUI::getResourcePath() + "/" + name + ".";
     for (const char* type : kTypes) {
         if (load(base + type, type))
             return;

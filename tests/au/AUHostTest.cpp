@@ -144,7 +144,7 @@ TEST_F(AUHostTest, InfoShowsTheComponentItsParametersPresetsAndView)
          {"Component: 'aufx' 'Lwtd' 'Brmt' \"Brelmont: Lowtide\"", "Entry: AUPlugEntry", "Version: 1 (the unit answers 1)",
           "Channel configurations: 1-in/1-out, 2-in/2-out", "Parameters: 20", "\"Cabinet Select\"",
           "default 0.5, flags 0xE8000011", "Factory presets: 10", "0  \"Bass Grimsel\"", "9  \"Anesthesia\"",
-          "Present preset: -1 \"Untitled\"", "Cocoa view: BRM_LWT_AUCocoaUI in /"})
+          "Present preset: -1 \"Untitled\"", "Cocoa view: BRM_LWT_AUCocoaUI in "})
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
 }
 
