@@ -5,6 +5,7 @@
 #include "plugin/Effect.h"
 
 #include <cstring>
+#include <string>
 
 AUPlug::AUPlug(ComponentInstance instance)
     : AUMIDIEffectBase(instance, false),
@@ -26,10 +27,10 @@ AUPlug::AUPlug(ComponentInstance instance)
         const VstInt32 numPrograms = aeffect->numPrograms;
         presetTable = new AUPreset*[numPrograms]();
         for (VstInt32 i = 0; i < numPrograms; ++i) {
-            char text[256] = {};
-            dispatch(effGetProgramNameIndexed, i, 0, text);
+            const std::string name = client().programName(i);
             presetTable[i] = new AUPreset{i, nullptr};
-            presetTable[i]->presetName = CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingMacRoman);
+            presetTable[i]->presetName =
+                CFStringCreateWithCString(kCFAllocatorDefault, name.c_str(), kCFStringEncodingMacRoman);
         }
         factoryPresets = CFArrayCreate(kCFAllocatorDefault, const_cast<const void**>(reinterpret_cast<void**>(presetTable)),
                                        numPrograms, nullptr);
@@ -38,10 +39,10 @@ AUPlug::AUPlug(ComponentInstance instance)
         gestureOpen = new char[numParams];
         for (VstInt32 i = 0; i < numParams; ++i) {
             gestureOpen[i] = 0;
-            Globals()->SetParameter(static_cast<AudioUnitParameterID>(i), aeffect->getParameter(aeffect, i));
+            Globals()->SetParameter(static_cast<AudioUnitParameterID>(i), client().getParameter(i));
         }
 
-        dispatch(effOpen);
+        client().open();
     } catch (...) {
         releaseOwned();
         throw;
@@ -78,20 +79,15 @@ void AUPlug::releaseOwned()
     presetTable = nullptr;
     if (aeffect) {
         // The effect's close entry deletes it, and its editor with it.
-        dispatch(effClose);
+        client().close();
         aeffect = nullptr;
         effect = nullptr;
     }
 }
 
-VstIntPtr AUPlug::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
-{
-    return aeffect->dispatcher(aeffect, opcode, index, value, ptr, opt);
-}
-
 void AUPlug::passOutputSampleRate()
 {
-    dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(GetOutput(0)->GetStreamFormat().mSampleRate));
+    client().setSampleRate(static_cast<float>(GetOutput(0)->GetStreamFormat().mSampleRate));
 }
 
 OSStatus AUPlug::Version()
@@ -107,9 +103,9 @@ OSStatus AUPlug::Initialize()
 
 OSStatus AUPlug::Reset(AudioUnitScope scope, AudioUnitElement element)
 {
-    dispatch(effMainsChanged, 0, 0);
+    client().suspend();
     passOutputSampleRate();
-    dispatch(effMainsChanged, 0, 1);
+    client().resume();
     return AUBase::Reset(scope, element);
 }
 
@@ -133,7 +129,9 @@ OSStatus AUPlug::GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id,
 {
     if (scope != kAudioUnitScope_Global || id >= static_cast<AudioUnitParameterID>(aeffect->numParams))
         return kAudioUnitErr_InvalidParameter;
-    dispatch(effGetParamName, static_cast<VstInt32>(id), 0, info.name);
+    const std::string name = client().parameterName(static_cast<VstInt32>(id));
+    std::strncpy(info.name, name.c_str(), sizeof info.name - 1);
+    info.name[sizeof info.name - 1] = 0;
     info.cfNameString = CFStringCreateWithCString(kCFAllocatorDefault, info.name, kCFStringEncodingMacRoman);
     info.unit = kAudioUnitParameterUnit_Generic;
     info.minValue = 0.0f;
@@ -149,7 +147,7 @@ OSStatus AUPlug::SetParameter(AudioUnitParameterID id, AudioUnitScope scope, Aud
                               AudioUnitParameterValue value, UInt32 bufferOffsetInFrames)
 {
     if (scope == kAudioUnitScope_Global && id < static_cast<AudioUnitParameterID>(aeffect->numParams))
-        aeffect->setParameter(aeffect, static_cast<VstInt32>(id), value);
+        client().setParameter(static_cast<VstInt32>(id), value);
     return AUBase::SetParameter(id, scope, element, value, bufferOffsetInFrames);
 }
 
@@ -157,7 +155,7 @@ OSStatus AUPlug::GetParameter(AudioUnitParameterID id, AudioUnitScope scope, Aud
                               AudioUnitParameterValue& outValue)
 {
     if (scope == kAudioUnitScope_Global)
-        Globals()->SetParameter(id, aeffect->getParameter(aeffect, static_cast<VstInt32>(id)));
+        Globals()->SetParameter(id, client().getParameter(static_cast<VstInt32>(id)));
     return AUBase::GetParameter(id, scope, element, outValue);
 }
 
@@ -173,10 +171,10 @@ OSStatus AUPlug::NewFactoryPresetSet(const AUPreset& preset)
     const SInt32 n = preset.presetNumber;
     if (n < 0 || n >= aeffect->numPrograms)
         return kAudioUnitErr_InvalidPropertyValue;
-    dispatch(effSetProgram, 0, n);
+    client().setProgram(n);
     SetAFactoryPresetAsCurrent(preset);
     for (VstInt32 i = 0; i < aeffect->numParams; ++i)
-        Globals()->SetParameter(static_cast<AudioUnitParameterID>(i), aeffect->getParameter(aeffect, i));
+        Globals()->SetParameter(static_cast<AudioUnitParameterID>(i), client().getParameter(i));
     return noErr;
 }
 
@@ -188,7 +186,7 @@ OSStatus AUPlug::RestoreState(CFPropertyListRef data)
     for (VstInt32 i = 0; i < aeffect->numParams; ++i) {
         AudioUnitParameterValue value = 0.0f;
         Globals()->GetParameter(static_cast<AudioUnitParameterID>(i), value);
-        aeffect->setParameter(aeffect, i, value);
+        client().setParameter(i, value);
     }
     return status;
 }
@@ -236,7 +234,7 @@ OSStatus AUPlug::ProcessBufferLists(AudioUnitRenderActionFlags&, const AudioBuff
         inputs[1] = static_cast<float*>(AUBufferList::GetBuffer(inBuffer, 1).mData);
         outputs[1] = static_cast<float*>(AUBufferList::GetBuffer(outBuffer, 1).mData);
     }
-    aeffect->processReplacing(aeffect, inputs, outputs, static_cast<VstInt32>(frames));
+    client().processReplacing(inputs, outputs, static_cast<VstInt32>(frames));
     return noErr;
 }
 
@@ -254,7 +252,7 @@ OSStatus AUPlug::HandleMidiEvent(UInt8 status, UInt8 channel, UInt8 data1, UInt8
     std::memset(&events, 0, sizeof events);
     events.numEvents = 1;
     events.events[0] = reinterpret_cast<VstEvent*>(&event);
-    dispatch(effProcessEvents, 0, 0, &events);
+    client().dispatch(effProcessEvents, 0, 0, &events);
     return noErr;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/au/AUMIDIEffectBase.h"
 #include "platform/au/system/AudioUnitUtilities.h"
 #include "platform/vst/AEffect.h"
+#include "platform/vst/VstClient.h"
 
 class Effect;
 
@@ -52,8 +53,8 @@ protected:
 private:
     friend VstIntPtr VST_Callback(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float);
 
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    // Typed calls into the effect through its AEffect.
+    VstClient client() const { return VstClient(aeffect); }
     void passOutputSampleRate();
     void sendGesture(AudioUnitEventType type, VstInt32 index);
     bool isParameter(VstInt32 index) const { return index >= 0 && index < aeffect->numParams; }
