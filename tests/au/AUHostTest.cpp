@@ -1,18 +1,14 @@
 // lowtide-auhost as a user runs it, beside lowtide-host on the VST build.
+#include "tests/support/CommandTest.h"
+
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <sndfile.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,117 +19,26 @@ const std::string kVstHost = LOWTIDE_HOST;
 const std::string kBundle = LOWTIDE_AU_BUNDLE;
 const std::string kVst = LOWTIDE_VST_SO;
 
-struct Audio {
-    int channels = 0;
-    int rate = 0;
-    std::vector<float> samples;  // interleaved
-    std::vector<float> channel(int c) const
-    {
-        std::vector<float> out;
-        for (std::size_t k = c; k < samples.size(); k += channels)
-            out.push_back(samples[k]);
-        return out;
-    }
-};
-
-struct Result {
-    int rc;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-Audio readAudio(const std::string& path)
-{
-    Audio a;
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    EXPECT_NE(f, nullptr) << path;
-    if (!f)
-        return a;
-    a.channels = info.channels;
-    a.rate = info.samplerate;
-    a.samples.resize(static_cast<std::size_t>(info.frames) * info.channels);
-    sf_readf_float(f, a.samples.data(), info.frames);
-    sf_close(f);
-    return a;
-}
-
-void writeAudio(const std::string& path, int channels, int rate, const std::vector<float>& interleaved)
-{
-    SF_INFO info{};
-    info.channels = channels;
-    info.samplerate = rate;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr);
-    sf_writef_float(f, interleaved.data(), static_cast<sf_count_t>(interleaved.size() / channels));
-    sf_close(f);
-}
+using Audio = CommandTest::Audio;
+using Result = CommandTest::Result;
 
 // A second and a half of low notes, each channel its own.
-std::vector<float> bassInput(int channels, int rate)
+Audio bassInput(int channels, int rate)
 {
     const std::size_t frames = static_cast<std::size_t>(1.5 * rate);
-    std::vector<float> out(frames * channels);
+    Audio out{channels, rate, std::vector<float>(frames * channels)};
     for (std::size_t k = 0; k < frames; ++k)
         for (int c = 0; c < channels; ++c) {
             const double t = static_cast<double>(k % (rate / 3)) / rate;
-            out[k * channels + c] = static_cast<float>((0.7 - 0.3 * c) * std::exp(-4 * t)
-                                                       * std::sin(6.283185307179586 * (55.0 + 20 * c) * t));
+            out.samples[k * channels + c] = static_cast<float>(
+                (0.7 - 0.3 * c) * std::exp(-4 * t) * std::sin(6.283185307179586 * (55.0 + 20 * c) * t));
         }
     return out;
 }
 
-class AUHostTest : public ::testing::Test {
+class AUHostTest : public CommandTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/lowtide-auhost-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override
-    {
-        if (!dir.empty())
-            std::system(("rm -rf '" + dir + "'").c_str());
-    }
-
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-
-    Result run(const std::string& program, const std::string& args) const
-    {
-        const std::string out = dir + "/.stdout", err = dir + "/.stderr";
-        const std::string command = program + " " + args + " >" + out + " 2>" + err;
-        const int status = std::system(command.c_str());
-        Result r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out), slurp(err)};
-        unlink(out.c_str());
-        unlink(err.c_str());
-        return r;
-    }
     Result au(const std::string& args) const { return run(kAuHost, args); }
-
-    std::vector<std::string> files() const
-    {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(dir.c_str())) {
-            while (dirent* e = readdir(d))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                    names.push_back(e->d_name);
-            closedir(d);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    std::string dir;
 };
 
 TEST_F(AUHostTest, InfoShowsTheComponentItsParametersPresetsAndView)
@@ -154,13 +59,13 @@ TEST_F(AUHostTest, RendersMonoAndStereoFilesAsTheVstHostDoesAtBothRates)
         for (int channels : {1, 2}) {
             SCOPED_TRACE(::testing::Message() << rate << " Hz, " << channels << " channels");
             const std::string in = path("in.wav");
-            writeAudio(in, channels, rate, bassInput(channels, rate));
+            write(in, bassInput(channels, rate));
             const Result a = au("render " + kBundle + " " + in + " " + path("au.wav") + " --preset 3 --set 0=0.7");
             ASSERT_EQ(a.rc, 0) << a.err;
             EXPECT_NE(a.out.find("through \"Brelmont: Lowtide\""), std::string::npos) << a.out;
             const Result v = run(kVstHost, "render " + kVst + " " + in + " " + path("vst.wav") + " --program 3 --set 0=0.7");
             ASSERT_EQ(v.rc, 0) << v.err;
-            const Audio au = readAudio(path("au.wav")), vst = readAudio(path("vst.wav"));
+            const Audio au = read(path("au.wav")), vst = read(path("vst.wav"));
             EXPECT_EQ(au.channels, channels);
             EXPECT_EQ(au.rate, rate);
             EXPECT_EQ(au.channel(0), vst.channel(0));
@@ -172,7 +77,7 @@ TEST_F(AUHostTest, RendersMonoAndStereoFilesAsTheVstHostDoesAtBothRates)
     // The built-in bass line at a chosen rate.
     ASSERT_EQ(au("render " + kBundle + " " + path("au.wav") + " --rate 48000").rc, 0);
     ASSERT_EQ(run(kVstHost, "render " + kVst + " " + path("vst.wav") + " --rate 48000").rc, 0);
-    EXPECT_EQ(readAudio(path("au.wav")).channel(0), readAudio(path("vst.wav")).channel(0));
+    EXPECT_EQ(read(path("au.wav")).channel(0), read(path("vst.wav")).channel(0));
 }
 
 TEST_F(AUHostTest, ASavedStateRendersTheSameSoundWhenRestored)
@@ -190,14 +95,14 @@ TEST_F(AUHostTest, ASavedStateRendersTheSameSoundWhenRestored)
     r = au("render " + kBundle + " " + path("again.wav") + " --restore-state " + state + " --save-state "
            + path("again.aupreset"));
     ASSERT_EQ(r.rc, 0) << r.err;
-    EXPECT_EQ(readAudio(path("again.wav")).samples, readAudio(path("first.wav")).samples);
+    EXPECT_EQ(read(path("again.wav")).samples, read(path("first.wav")).samples);
     EXPECT_EQ(slurp(path("again.aupreset")), xml);
 
     // Without the state the sound differs; --set after a restore wins.
     ASSERT_EQ(au("render " + kBundle + " " + path("plain.wav")).rc, 0);
-    EXPECT_NE(readAudio(path("plain.wav")).samples, readAudio(path("first.wav")).samples);
+    EXPECT_NE(read(path("plain.wav")).samples, read(path("first.wav")).samples);
     ASSERT_EQ(au("render " + kBundle + " " + path("changed.wav") + " --restore-state " + state + " --set 19=0.1").rc, 0);
-    EXPECT_NE(readAudio(path("changed.wav")).samples, readAudio(path("first.wav")).samples);
+    EXPECT_NE(read(path("changed.wav")).samples, read(path("first.wav")).samples);
 }
 
 TEST_F(AUHostTest, RefusesWhatItCannotDoAndWritesNothing)
@@ -207,7 +112,7 @@ TEST_F(AUHostTest, RefusesWhatItCannotDoAndWritesNothing)
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>version</key><integer>0</integer>"
            "<key>type</key><integer>1</integer><key>subtype</key><integer>2</integer><key>manufacturer</key>"
            "<integer>3</integer><key>data</key><data></data></dict></plist>";
-    writeAudio(path("three.wav"), 3, 44100, std::vector<float>(300, 0.1f));
+    write(path("three.wav"), Audio{3, 44100, std::vector<float>(300, 0.1f)});
     const std::string out = path("out.wav");
     struct Case {
         std::string args;
