@@ -12,7 +12,7 @@
 #include "platform/vst/VstClient.h"
 #include "platform/vst/VstHost.h"
 #include "platform/vst/VstLibrary.h"
-#include "tests/plugin/ExportedSymbols.h"
+#include "tests/support/ObjectFile.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -195,25 +195,6 @@ TEST(AUBundle, InfoPlistDescribesTheComponentAndTheSharedObjectExportsBothEntrie
     EXPECT_EQ(exportedSymbols(LOWTIDE_AU_SO), (std::vector<std::string>{"AUPlugEntry", "VSTPluginMain"}));
 }
 
-// The libraries a shared object asks the dynamic linker for, as readelf lists them.
-std::vector<std::string> neededLibraries(const std::string& path)
-{
-    std::vector<std::string> needed;
-    FILE* readelf = popen(("readelf -d '" + path + "' 2>&1").c_str(), "r");
-    if (!readelf)
-        return {"readelf failed"};
-    char line[512];
-    while (std::fgets(line, sizeof line, readelf)) {
-        const std::string s(line);
-        const std::size_t open = s.find("(NEEDED)") == std::string::npos ? std::string::npos : s.find('[');
-        if (open != std::string::npos)
-            needed.push_back(s.substr(open + 1, s.find(']') - open - 1));
-    }
-    if (pclose(readelf) != 0)
-        needed.push_back("readelf failed");
-    return needed;
-}
-
 TEST(AUBundle, OnlyTheAudioUnitBundleLinksTheSystemLibrary)
 {
     struct Case {
@@ -229,7 +210,7 @@ TEST(AUBundle, OnlyTheAudioUnitBundleLinksTheSystemLibrary)
     };
     for (const Case& c : cases) {
         const std::vector<std::string> needed = neededLibraries(c.so);
-        EXPECT_EQ(std::count(needed.begin(), needed.end(), "readelf failed"), 0) << c.so;
+        EXPECT_EQ(std::count(needed.begin(), needed.end(), "readelf -d failed"), 0) << c.so;
         EXPECT_EQ(std::count(needed.begin(), needed.end(), "libLowtideAUSystem.so"), c.links ? 1 : 0) << c.so;
     }
 }

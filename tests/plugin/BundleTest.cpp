@@ -1,7 +1,7 @@
-#include "ExportedSymbols.h"
 #include "LoadedBundle.h"
 
 #include "plugin/Effect.h"
+#include "tests/support/ObjectFile.h"
 
 #include <cmath>
 #include <cstddef>
