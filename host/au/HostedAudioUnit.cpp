@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 HostedAudioUnit::~HostedAudioUnit()
 {
@@ -14,6 +15,23 @@ OSStatus HostedAudioUnit::open(AudioComponent component)
 {
     close();
     return OpenAComponent(component, &instance);
+}
+
+bool HostedAudioUnit::open(const std::string& path, AudioUnitBundle& bundle, std::string& error)
+{
+    if (!bundle.load(path, error))
+        return false;
+    const OSStatus status = open(bundle.component());
+    if (status != noErr) {
+        error = "cannot open the component of '" + path + "': " + statusText(status);
+        return false;
+    }
+    return true;
+}
+
+std::string HostedAudioUnit::statusText(OSStatus status)
+{
+    return "status " + std::to_string(status);
 }
 
 void HostedAudioUnit::close()

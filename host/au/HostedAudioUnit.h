@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/au/AudioUnitBundle.h"
 #include "platform/au/AUBufferList.h"
 #include "platform/au/system/AudioUnitProperties.h"
 
@@ -28,6 +29,11 @@ public:
     HostedAudioUnit& operator=(const HostedAudioUnit&) = delete;
 
     OSStatus open(AudioComponent component);
+    // Loads the bundle at `path` into `bundle` and opens an instance of its
+    // component; on failure returns false and sets error to one line.
+    bool open(const std::string& path, AudioUnitBundle& bundle, std::string& error);
+    // A status as messages give it.
+    static std::string statusText(OSStatus status);
     // Uninitializes and closes the instance; the object can open another.
     void close();
     AudioUnit unit() const { return instance; }

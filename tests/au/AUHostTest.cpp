@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -130,6 +131,9 @@ TEST_F(AUHostTest, RefusesWhatItCannotDoAndWritesNothing)
          "the unit refused the state"},
         {"render " + kBundle + " " + path("three.wav") + " " + out, 1, "only mono and stereo input"},
         {"render " + kBundle + " " + out + " --block 0", 2, "--block expects"},
+        {"render " + kBundle + " " + out + " --rate fast", 2, "--rate expects"},
+        {"render " + kBundle + " " + out + " --set x=0.5", 2, "--set expects ID=VALUE with an integer id"},
+        {"render " + kBundle + " " + out + " --preset", 2, "--preset needs a value"},
         {"render " + kBundle + " " + out + " --loud", 2, "unknown option --loud"},
         {"render " + kBundle + " " + path("out.mp9"), 2, "cannot tell the output type"},
         {"render " + kBundle, 2, "render needs BUNDLE"},
@@ -139,6 +143,8 @@ TEST_F(AUHostTest, RefusesWhatItCannotDoAndWritesNothing)
         const Result r = au(c.args);
         EXPECT_EQ(r.rc, c.rc) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.err.rfind("lowtide-auhost: ", 0), 0u) << "one line, in the program's own name: " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(files(), before) << c.args;
     }
 }
