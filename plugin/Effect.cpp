@@ -1,5 +1,6 @@
 #include "plugin/Effect.h"
 
+#include "editor/EffectEditor.h"
 #include "plugin/FactoryPrograms.h"
 #include "plugin/FixedField.h"
 #include "plugin/ParameterTable.h"
@@ -55,8 +56,9 @@ Effect::Effect(audioMasterCallback audioMaster)
     canProcessReplacing(true);
     canMono(true);
 
-    // The editor is created here; its base constructor registers it through
-    // setEditor, which raises the has-editor flag.
+    // Its base constructor registers it through setEditor, which raises the
+    // has-editor flag; the base destructor deletes it.
+    new EffectEditor(this);
 
     curProgram = 0;
     for (VstInt32 i = 0; i < kNumParams; ++i)
@@ -88,8 +90,9 @@ void Effect::setParameter(VstInt32 index, float value)
         params[index].setValue(value);
         amp.SetParameter(index, toChainValue(index, value));
     }
-    // An editor, once there is one, is told last: it re-reads the value
-    // through getParameter.
+    // Last, on the caller's thread: the editor re-reads the value through getParameter.
+    if (editor)
+        static_cast<EffectEditor*>(editor)->setParameter(index, value);
 }
 
 float Effect::getParameter(VstInt32 index)
