@@ -20,30 +20,6 @@ void onInterrupt(int)
     interrupted = 1;
 }
 
-// A program by number or by name.
-bool applyProgram(VstClient& plugin, const std::string& program, std::string& error)
-{
-    const int count = plugin.effect()->numPrograms;
-    long number = 0;
-    if (parseInt(program, number)) {
-        if (number < 0 || number >= count) {
-            error = "program " + program + " is out of range (the plug-in has " + std::to_string(count) +
-                    " programs)";
-            return false;
-        }
-        plugin.setProgram(static_cast<int>(number));
-        return true;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (plugin.programName(i) == program) {
-            plugin.setProgram(i);
-            return true;
-        }
-    }
-    error = "unknown program '" + program + "'";
-    return false;
-}
-
 }  // namespace
 
 int render(const RenderOptions& options)
@@ -67,7 +43,7 @@ int render(const RenderOptions& options)
     if (!e->processReplacing || !(e->flags & effFlagsCanReplacing))
         return fail("plug-in '" + options.plugin + "' does not offer replacing processing");
 
-    if (!options.program.empty() && !applyProgram(fx, options.program, error))
+    if (!options.program.empty() && !plugin.selectProgram(options.program, error))
         return fail(error);
     for (const auto& set : options.sets) {
         if (set.first < 0 || set.first >= e->numParams)
