@@ -143,7 +143,8 @@ EffectEditor::EffectEditor(AudioEffect* effect)
       aboutPage(nullptr),
       backButton(nullptr),
       versionLabel(nullptr),
-      frameUsers(0)
+      frameUsers(0),
+      parameterChanges()
 {
     frame = nullptr;
     CBitmap* background = new CBitmap(kMainBackgroundImage);
@@ -195,6 +196,7 @@ bool EffectEditor::open(void* ptr)
     aboutBackground->forget();
 
     mainPage = new CViewContainer(size, newFrame, background);
+    unsigned seen[kNumParamControls] = {};
     CBitmap* handle = nullptr;
     for (const ControlRow& row : kMainPanel) {
         if (row.kind == Kind::Slider && !handle)
@@ -214,6 +216,8 @@ bool EffectEditor::open(void* ptr)
             handle = nullptr;
         }
         if (row.kind != Kind::Kick) {
+            if (row.tag < kNumParamControls)
+                seen[row.tag] = parameterChanges[row.tag].load();
             control->setValue(effect->getParameter(static_cast<VstInt32>(row.tag)));
             control->setDefaultValue(1.0f);
         }
@@ -221,8 +225,13 @@ bool EffectEditor::open(void* ptr)
     }
 
     frame = newFrame;
-    frameUsers.fetch_or(kFrameOpen, std::memory_order_release);
+    frameUsers.fetch_or(kFrameOpen);
     background->forget();
+    // A value stored while the panels were built reached no control; from
+    // here on setParameter takes every change to its control itself.
+    for (int i = 0; i < kNumParamControls; ++i)
+        for (unsigned now; (now = parameterChanges[i].load()) != seen[i]; seen[i] = now)
+            getParamControl(i)->setValue(effect->getParameter(i));
 
     showGui();
     return true;
@@ -234,8 +243,8 @@ void EffectEditor::close()
         return;
     // No setParameter enters from now on; the ones inside finish their few
     // stores before anything they touch goes.
-    frameUsers.fetch_and(~kFrameOpen, std::memory_order_acq_rel);
-    while (frameUsers.load(std::memory_order_acquire) != 0)
+    frameUsers.fetch_and(~kFrameOpen);
+    while (frameUsers.load() != 0)
         std::this_thread::yield();
 
     frame->removeAll(false);
@@ -273,24 +282,27 @@ void EffectEditor::idle()
     AEffGUIEditor::idle();
 }
 
+// Sequentially consistent throughout: with the controls' values, these
+// counts and marks order every hand-over between open and setParameter.
 bool EffectEditor::enterFrame()
 {
-    unsigned seen = frameUsers.load(std::memory_order_acquire);
+    unsigned seen = frameUsers.load();
     do {
         if (!(seen & kFrameOpen))
             return false;
-    } while (!frameUsers.compare_exchange_weak(seen, seen + kOneUser, std::memory_order_acquire,
-                                               std::memory_order_acquire));
+    } while (!frameUsers.compare_exchange_weak(seen, seen + kOneUser));
     return true;
 }
 
 void EffectEditor::leaveFrame()
 {
-    frameUsers.fetch_sub(kOneUser, std::memory_order_release);
+    frameUsers.fetch_sub(kOneUser);
 }
 
 void EffectEditor::setParameter(VstInt32 index, float)
 {
+    if (index >= 0 && index < kNumParamControls)
+        parameterChanges[index].fetch_add(1);
     if (!enterFrame())
         return;
     const float stored = effect->getParameter(index);

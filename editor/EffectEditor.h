@@ -20,7 +20,8 @@ class CViewContainer;
 // thread. setParameter comes on whatever thread set the parameter, also the
 // host's audio thread: it only hands values and dirty marks to the controls,
 // takes no lock and never waits; close waits for the calls that are inside
-// the frame to leave it before tearing the frame down.
+// the frame to leave it before tearing the frame down, and open makes sure
+// that no value stored while it builds the panels is missed.
 class EffectEditor : public AEffGUIEditor, public CControlListener {
 public:
     // Tags of the two panel buttons; every other control's tag is its parameter index.
@@ -90,6 +91,9 @@ private:
     // Bit 0: the frame and its controls exist. The bits above count the
     // setParameter calls inside them.
     std::atomic<unsigned> frameUsers;
+    // setParameter calls for each host parameter, open or not: open reads
+    // again the values that changed while it built the panels.
+    std::atomic<unsigned> parameterChanges[kNumParamControls];
 
     static CControl* EffectEditor::* const paramControls[kNumParamControls];
 };

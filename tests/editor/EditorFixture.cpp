@@ -5,7 +5,6 @@
 #include "platform/gui/CViewContainer.h"
 
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,17 +13,6 @@
 namespace editor {
 
 namespace {
-// Fontconfig and cairo keep their font caches for the life of the process;
-// handing them back at the end leaves the leak checker our own memory alone.
-class FontCaches : public ::testing::Environment {
-public:
-    void TearDown() override
-    {
-        cairo_debug_reset_static_data();
-        FcFini();
-    }
-};
-::testing::Environment* const fontCaches = ::testing::AddGlobalTestEnvironment(new FontCaches);
 
 const std::string kResources = LOWTIDE_IMAGE_DIR;
 }  // namespace
@@ -32,16 +20,52 @@ const std::string kResources = LOWTIDE_IMAGE_DIR;
 BuildBundle::BuildBundle()
 {
     if (VSTGUI::gBundleRef)
-        VSTGUI::gBundleRef->forget();
-    VSTGUI::gBundleRef = new CBundle(kResources.substr(0, kResources.rfind("/Contents/Resources")));
+        VSTGUI::gBundleRef->remember();
+    else
+        VSTGUI::gBundleRef = new CBundle(kResources.substr(0, kResources.rfind("/Contents/Resources")));
 }
 
 BuildBundle::~BuildBundle()
 {
     if (VSTGUI::gBundleRef) {
+        const bool last = VSTGUI::gBundleRef->getNbReference() == 1;
         VSTGUI::gBundleRef->forget();
-        VSTGUI::gBundleRef = nullptr;
+        if (last)
+            VSTGUI::gBundleRef = nullptr;
     }
+}
+
+std::vector<float> loudBassNote(int frames)
+{
+    std::vector<float> note(static_cast<std::size_t>(frames));
+    for (int k = 0; k < frames; ++k)
+        note[static_cast<std::size_t>(k)] =
+            0.9f * static_cast<float>(std::sin(2.0 * 3.141592653589793 * 82.4 * k / 44100.0));
+    return note;
+}
+
+OffscreenEditor::OffscreenEditor(const std::vector<float>& parameters, bool clipping, bool about)
+{
+    Effect* effect = static_cast<Effect*>(createEffectInstance(VstHost::callback));
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        effect->setParameter(static_cast<VstInt32>(i), parameters[i]);
+    if (clipping) {
+        std::vector<float> in = loudBassNote(4096), left(4096), right(4096);
+        float* ins[2] = {in.data(), in.data()};
+        float* outs[2] = {left.data(), right.data()};
+        effect->processReplacing(ins, outs, 4096);
+    }
+    EffectEditor* editor = static_cast<EffectEditor*>(effect->getEditor());
+    editor->open(nullptr);
+    if (about)
+        editor->showAbout();
+    editor->idle();
+    cairo_surface_t* b = editor->getFrame()->getBackBuffer();
+    width = cairo_image_surface_get_width(b);
+    height = cairo_image_surface_get_height(b);
+    pixels = pixelsIn(b, CRect(0, 0, width, height));
+    editor->close();
+    delete effect;
 }
 
 void imageSize(long id, int& width, int& height)
@@ -152,11 +176,8 @@ CPoint EditorTest::centreOf(const CControl* c)
 
 void EditorTest::processLoud()
 {
-    // A low bass note at full level on both inputs.
     const int n = 4096;
-    std::vector<float> in(n), left(n), right(n);
-    for (int k = 0; k < n; ++k)
-        in[static_cast<std::size_t>(k)] = 0.9f * static_cast<float>(std::sin(2.0 * 3.141592653589793 * 82.4 * k / 44100.0));
+    std::vector<float> in = loudBassNote(n), left(n), right(n);
     float* ins[2] = {in.data(), in.data()};
     float* outs[2] = {left.data(), right.data()};
     effect->processReplacing(ins, outs, n);

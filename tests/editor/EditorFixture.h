@@ -18,7 +18,7 @@
 
 namespace editor {
 
-// Installs the build's bundle as the kit's while it lives.
+// Holds the build's bundle as the kit's while it lives.
 class BuildBundle {
 public:
     BuildBundle();
@@ -35,6 +35,20 @@ std::vector<std::uint32_t> pixelsIn(cairo_surface_t* surface, const CRect& r);
 // sub-image r's height) over the panel image `panel`: the pixels a frame
 // must hold there.
 std::vector<std::uint32_t> composed(long panel, const CRect& r, long image, int k);
+
+// A low bass note at full level: on both inputs it lights the clip indicator.
+std::vector<float> loudBassNote(int frames);
+
+// What the plug-in's editor shows, drawn offscreen in this process: the
+// main panel (or the About panel) of an effect with these parameter values,
+// its clip indicator lit or not.
+struct OffscreenEditor {
+    OffscreenEditor(const std::vector<float>& parameters, bool clipping, bool about = false);
+    BuildBundle bundle;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
 
 class EditorTest : public ::testing::Test {
 protected:
