@@ -50,8 +50,14 @@ class Session {
 public:
     Session(const std::string& dir, const std::vector<std::string>& args) : out(dir + "/out"), err(dir + "/err")
     {
+        // Fontconfig's caches, which the editor's text fills, outlive any
+        // program that draws text; in a sanitized build they are no finding of ours.
+        const std::string suppressions = dir + "/lsan.supp";
+        std::ofstream(suppressions) << "leak:libfontconfig.so\n";
+        const std::string lsan = "suppressions=" + suppressions + ":print_suppressions=0";
         pid = fork();
         if (pid == 0) {
+            setenv("LSAN_OPTIONS", lsan.c_str(), 1);
             const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(o, 1);
