@@ -13,7 +13,7 @@
 #include "platform/gui/CViewContainer.h"
 #include "platform/vst/AudioEffect.h"
 
-#include "dsp/LWT.h"
+#include "dsp/ParameterIndex.h"
 
 #include <thread>
 
@@ -44,27 +44,27 @@ struct ControlRow {
 };
 
 const ControlRow kMainPanel[] = {
-    {Kind::Knob, 0, 129, CRect(16, 11, 66, 61), 76},        // gain
-    {Kind::Switch, 1, 130, CRect(66, 11, 102, 61), 2},      // boost
-    {Kind::Knob, 2, 131, CRect(106, 11, 156, 61), 76},      // bass
-    {Kind::Knob, 3, 132, CRect(156, 11, 206, 61), 76},      // mids
-    {Kind::Knob, 4, 133, CRect(211, 16, 251, 56), 76},      // mids frequency
-    {Kind::Knob, 5, 134, CRect(256, 11, 306, 61), 76},      // treble
-    {Kind::OnOff, 6, 135, CRect(306, 16, 326, 36), 2},      // bright
-    {Kind::OnOff, 7, 136, CRect(306, 36, 326, 56), 2},      // deep
-    {Kind::Knob, 8, 137, CRect(386, 11, 436, 61), 76},      // drive
-    {Kind::Led, LWT::kClipLedParam, 138, CRect(436, 41, 456, 61), 2},
-    {Kind::Knob, 9, 139, CRect(461, 16, 501, 56), 76},      // limiter
-    {Kind::OnOff, 10, 140, CRect(436, 76, 456, 96), 2},     // EQ enable
-    {Kind::Slider, 11, 142, CRect(251, 76, 271, 156), 0},   // EQ band 1
-    {Kind::Slider, 12, 143, CRect(271, 76, 291, 156), 0},
-    {Kind::Slider, 13, 144, CRect(291, 76, 311, 156), 0},
-    {Kind::Slider, 14, 145, CRect(311, 76, 331, 156), 0},
-    {Kind::Slider, 15, 146, CRect(331, 76, 351, 156), 0},
-    {Kind::Slider, 16, 147, CRect(351, 76, 371, 156), 0},
-    {Kind::Slider, 17, 148, CRect(371, 76, 391, 156), 0},   // EQ band 7
-    {Kind::Slider, 18, 149, CRect(401, 76, 421, 156), 0},   // EQ output
-    {Kind::Switch, 19, 150, CRect(426, 101, 462, 151), 3},  // cabinet
+    {Kind::Knob, kGainParam, 129, CRect(16, 11, 66, 61), 76},
+    {Kind::Switch, kBoostParam, 130, CRect(66, 11, 102, 61), 2},
+    {Kind::Knob, kBassParam, 131, CRect(106, 11, 156, 61), 76},
+    {Kind::Knob, kMidsParam, 132, CRect(156, 11, 206, 61), 76},
+    {Kind::Knob, kMidFreqParam, 133, CRect(211, 16, 251, 56), 76},
+    {Kind::Knob, kTrebleParam, 134, CRect(256, 11, 306, 61), 76},
+    {Kind::OnOff, kBrightParam, 135, CRect(306, 16, 326, 36), 2},
+    {Kind::OnOff, kDeepParam, 136, CRect(306, 36, 326, 56), 2},
+    {Kind::Knob, kDriveParam, 137, CRect(386, 11, 436, 61), 76},
+    {Kind::Led, kClipLedParam, 138, CRect(436, 41, 456, 61), 2},
+    {Kind::Knob, kLimiterParam, 139, CRect(461, 16, 501, 56), 76},
+    {Kind::OnOff, kEqEnableParam, 140, CRect(436, 76, 456, 96), 2},
+    {Kind::Slider, kEqBand1Param, 142, CRect(251, 76, 271, 156), 0},
+    {Kind::Slider, kEqBand2Param, 143, CRect(271, 76, 291, 156), 0},
+    {Kind::Slider, kEqBand3Param, 144, CRect(291, 76, 311, 156), 0},
+    {Kind::Slider, kEqBand4Param, 145, CRect(311, 76, 331, 156), 0},
+    {Kind::Slider, kEqBand5Param, 146, CRect(331, 76, 351, 156), 0},
+    {Kind::Slider, kEqBand6Param, 147, CRect(351, 76, 371, 156), 0},
+    {Kind::Slider, kEqBand7Param, 148, CRect(371, 76, 391, 156), 0},
+    {Kind::Slider, kEqOutputParam, 149, CRect(401, 76, 421, 156), 0},
+    {Kind::Switch, kCabinetSelectParam, 150, CRect(426, 101, 462, 151), 3},
     {Kind::Kick, EffectEditor::kAboutTag, 162, CRect(465, 68, 513, 79), 2},
 };
 
@@ -77,7 +77,7 @@ const CRect kVersionLabelRect(414, 69, 471, 97);
 
 bool isOnOffParameter(VstInt32 index)
 {
-    return index == 6 || index == 7 || index == 10;
+    return index == kBrightParam || index == kDeepParam || index == kEqEnableParam;
 }
 
 CControl* makeControl(const ControlRow& row, CControlListener* listener, CBitmap* image, CBitmap* handle)
@@ -210,7 +210,7 @@ bool EffectEditor::open(void* ptr)
             aboutButton = static_cast<CMyKickButton*>(control);
         else
             this->*paramControls[row.tag] = control;
-        if (row.tag == 18) {
+        if (row.tag == kEqOutputParam) {
             // The last slider: the handle now lives on in the eight sliders alone.
             handle->forget();
             handle = nullptr;
@@ -274,7 +274,7 @@ void EffectEditor::idle()
     // Some hosts idle an editor that is not open.
     if (!frame)
         return;
-    const float clip = effect->getParameter(LWT::kClipLedParam);
+    const float clip = effect->getParameter(kClipLedParam);
     if (clip != clipLed->getValue()) {
         clipLed->setValue(clip);
         frame->setDirty(true);

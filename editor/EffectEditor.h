@@ -3,6 +3,8 @@
 #include "platform/gui/AEffGUIEditor.h"
 #include "platform/gui/CControlListener.h"
 
+#include "dsp/ParameterIndex.h"
+
 #include <atomic>
 
 class CControl;
@@ -27,7 +29,7 @@ public:
     // Tags of the two panel buttons; every other control's tag is its parameter index.
     static const long kAboutTag = 34;
     static const long kBackTag = 35;
-    static const int kNumParamControls = 20;
+    static const int kNumParamControls = kNumParams;
 
     explicit EffectEditor(AudioEffect* effect);
     ~EffectEditor() override;

@@ -1,6 +1,8 @@
 #include "plugin/Effect.h"
 
+#if LOWTIDE_WITH_EDITOR
 #include "editor/EffectEditor.h"
+#endif
 #include "plugin/FactoryPrograms.h"
 #include "plugin/FixedField.h"
 #include "plugin/ParameterTable.h"
@@ -27,9 +29,12 @@ Effect::Effect(audioMasterCallback audioMaster)
       product(),
       effectName(),
       vendorVersion(0),
-      workBuffer(new double[kInitialWorkBufferSize]),
-      workBufferSize(kInitialWorkBufferSize),
+      workBuffer(kInitialWorkBufferSize > 0 ? new double[kInitialWorkBufferSize] : nullptr),
+      workBufferSize(kInitialWorkBufferSize)
+#if !LOWTIDE_RTAS_BUILD
+      ,
       chainEnabled(false)
+#endif
 {
     setFixedField(vendor, "Morvik Engineering, PLLC", sizeof vendor);
     setFixedField(product, "Brelmont LWT", sizeof product);
@@ -47,18 +52,22 @@ Effect::Effect(audioMasterCallback audioMaster)
 
     amp.SetFs(static_cast<double>(sampleRate));
     // The chain's master crossfade switch; hosts never see it.
-    amp.SetParameter(LWT::kMasterEnableParam, 1.0);
+    amp.SetParameter(kMasterEnableParam, 1.0);
 
+#if !LOWTIDE_RTAS_BUILD
     chainEnabled = true;
+#endif
 
     setNumInputs(2);
     setNumOutputs(2);
     canProcessReplacing(true);
     canMono(true);
 
+#if LOWTIDE_WITH_EDITOR
     // Its base constructor registers it through setEditor, which raises the
     // has-editor flag; the base destructor deletes it.
     new EffectEditor(this);
+#endif
 
     curProgram = 0;
     for (VstInt32 i = 0; i < kNumParams; ++i)
@@ -90,17 +99,19 @@ void Effect::setParameter(VstInt32 index, float value)
         params[index].setValue(value);
         amp.SetParameter(index, toChainValue(index, value));
     }
+#if LOWTIDE_WITH_EDITOR
     // Last, on the caller's thread: the editor re-reads the value through getParameter.
     if (editor)
         static_cast<EffectEditor*>(editor)->setParameter(index, value);
+#endif
 }
 
 float Effect::getParameter(VstInt32 index)
 {
     if (isHostParameter(index))
         return params[index].getValue();
-    if (index == LWT::kClipLedParam)
-        return static_cast<float>(amp.GetParameter(LWT::kClipLedParam));
+    if (index == kClipLedParam)
+        return static_cast<float>(amp.GetParameter(kClipLedParam));
     return 0.0f;
 }
 
@@ -175,11 +186,13 @@ bool Effect::getProgramNameIndexed(VstInt32, VstInt32 index, char* text)
     return true;
 }
 
+#if !LOWTIDE_RTAS_BUILD
 bool Effect::setBypass(bool onOff)
 {
     chainEnabled = !onOff;
     return true;
 }
+#endif
 
 bool Effect::getEffectName(char* text)
 {
@@ -234,6 +247,15 @@ bool Effect::mixToMono(float** inputs, VstInt32 n, bool growOnly)
 
     const float* left = inputs ? inputs[0] : nullptr;
     const float* right = inputs ? inputs[1] : nullptr;
+#if LOWTIDE_RTAS_BUILD
+    if (right) {
+        // The two floats are added in single precision before the sum is
+        // widened and halved.
+        for (VstInt32 k = 0; k < n; ++k)
+            workBuffer[k] = static_cast<double>((left ? left[k] : 0.0f) + right[k]) * 0.5;
+        return true;
+    }
+#endif
     if (left)
         for (VstInt32 k = 0; k < n; ++k)
             workBuffer[k] = static_cast<double>(left[k]);
@@ -248,8 +270,10 @@ bool Effect::mixToMono(float** inputs, VstInt32 n, bool growOnly)
 
 void Effect::runChain(VstInt32 n)
 {
+#if !LOWTIDE_RTAS_BUILD
     if (!chainEnabled)
         return;
+#endif
     amp.process(workBuffer.get(), n);
 }
 
@@ -259,7 +283,7 @@ void Effect::processReplacing(float** inputs, float** outputs, VstInt32 n)
         return;
     float* left = outputs[0];
     float* right = outputs[1];
-    if (!mixToMono(inputs, n, true)) {
+    if (!mixToMono(inputs, n, kWorkBufferOnlyGrows)) {
         // No buffer for this block: silence rather than stale or unprocessed audio.
         for (VstInt32 k = 0; k < n; ++k)
             left[k] = 0.0f;
