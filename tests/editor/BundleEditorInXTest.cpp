@@ -8,6 +8,7 @@
 
 #include "tests/gui/XUser.h"
 #include "tests/gui/XvfbServer.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "platform/vst/VstClient.h"
 #include "platform/vst/VstHost.h"
@@ -16,8 +17,10 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -384,6 +387,95 @@ TEST_F(BundleEditorInX, ParametersSetFromAnotherThreadWhileTheEditorOpensIdlesAn
         fx.setParameter(i, fx.getParameter(i) >= 0.5f ? 1.0f : 0.0f);
     fx.idleEditor();
     EXPECT_TRUE(showsTheEditor());
+}
+
+// An audio thread renders while the user-interface thread opens, idles and
+// closes the editor again and again: the audio thread allocates nothing, and
+// its output is that of an instance whose editor stays closed.
+TEST_F(BundleEditorInX, OpeningIdlingAndClosingAllocateNothingOnTheAudioThreadAndLeaveTheSoundAlone)
+{
+    const int block = 256, blocks = 400;
+    std::vector<float> input = loudBassNote(block * blocks);
+    for (std::size_t k = 0; k < input.size(); ++k)
+        input[k] *= (k / 5000) % 2 ? 0.3f : 1.0f;
+    auto render = [&](VstClient& client, std::vector<float>& out, long* allocations,
+                      const std::function<void(int)>& afterBlock) {
+        out.assign(input.size(), 0.0f);
+        std::vector<float> right(block);
+        for (int b = 0; b < blocks; ++b) {
+            float* ins[2] = {input.data() + b * block, nullptr};
+            float* outs[2] = {out.data() + b * block, right.data()};
+            allocation::ThreadCounter counter;
+            client.processReplacing(ins, outs, block);
+            *allocations += counter.count();
+            afterBlock(b);
+        }
+    };
+
+    // The counter sees what the bundle allocates: a block longer than any
+    // before grows the work buffer.
+    {
+        std::vector<float> in(4096), l(4096), r(4096);
+        float* ins[2] = {in.data(), nullptr};
+        float* outs[2] = {l.data(), r.data()};
+        allocation::ThreadCounter counter;
+        fx.processReplacing(ins, outs, 4096);
+        EXPECT_GT(counter.count(), 0);
+    }
+
+    VstHost quietHost;
+    VstClient quiet(quietHost.create(library.entry()));
+    ASSERT_TRUE(quiet);
+    quiet.open();
+    quiet.setSampleRate(44100.0f);
+    quiet.setBlockSize(512);
+    quiet.resume();
+    {
+        std::vector<float> in(4096), l(4096), r(4096);
+        float* ins[2] = {in.data(), nullptr};
+        float* outs[2] = {l.data(), r.data()};
+        quiet.processReplacing(ins, outs, 4096);
+    }
+
+    std::atomic<int> rendered(0);
+    long audioAllocations = 0;
+    std::vector<float> withEditor;
+    // Paced like a host's audio thread, so that the editor opens many times meanwhile.
+    std::thread audio([&] {
+        render(fx, withEditor, &audioAllocations, [&](int b) {
+            rendered.store(b + 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    });
+    int openings = 0;
+    while (rendered.load() < blocks) {
+        fx.dispatch(effEditOpen, 0, 0, windowId());
+        for (int i = 0; i < 4; ++i) {
+            fx.idleEditor();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        fx.closeEditor();
+        ++openings;
+    }
+    audio.join();
+    EXPECT_GT(openings, 5);
+    EXPECT_EQ(audioAllocations, 0);
+
+    long quietAllocations = 0;
+    std::vector<float> without;
+    render(quiet, without, &quietAllocations, [](int) {});
+    EXPECT_EQ(quietAllocations, 0);
+    ASSERT_EQ(withEditor.size(), without.size());
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < without.size(); ++k)
+        differing += withEditor[k] != without[k];
+    EXPECT_EQ(differing, 0u) << "samples differ";
+    float peak = 0.0f;
+    for (float v : without)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.01f) << "the amp played";
+    quiet.suspend();
+    quiet.close();
 }
 
 }  // namespace
