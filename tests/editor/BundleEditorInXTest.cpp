@@ -7,7 +7,7 @@
 #include "EditorFixture.h"
 
 #include "tests/gui/XUser.h"
-#include "tests/gui/XvfbServer.h"
+#include "tests/gui/XServerTest.h"
 #include "tests/support/AllocationCounter.h"
 
 #include "platform/vst/VstClient.h"
@@ -30,25 +30,15 @@ namespace {
 
 using kit::XUser;
 
-kit::XvfbServer* server = nullptr;
-
 // Where the host's window stands; away from the screen's edge, so that drags
 // can leave it upwards.
 const int kHostX = 40, kHostY = 60, kHostWidth = 600, kHostHeight = 300;
 
-class BundleEditorInX : public ::testing::Test {
+class BundleEditorInX : public kit::XServerTest {
 protected:
-    static void SetUpTestSuite() { server = new kit::XvfbServer; }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(server && server->running()) << server->failure();
-        display = XOpenDisplay(server->name().c_str());
+        connect();
         ASSERT_NE(display, nullptr);
         user.reset(new XUser(display));
         ASSERT_TRUE(user->hasXTest());
@@ -80,10 +70,9 @@ protected:
             fx.close();
         }
         user.reset();
-        if (display) {
+        if (display && hostWindow)
             XDestroyWindow(display, hostWindow);
-            XCloseDisplay(display);
-        }
+        disconnect();
     }
 
     void* windowId() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(hostWindow)); }
@@ -212,7 +201,6 @@ protected:
 
     // The images, for the pixels the window should show.
     BuildBundle bundle;
-    Display* display = nullptr;
     std::unique_ptr<XUser> user;
     Window hostWindow = 0;
     VstLibrary library;

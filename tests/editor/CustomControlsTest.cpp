@@ -195,14 +195,7 @@ TEST_F(EditorControls, SwitchPressesSetTheirParameterWithBeginAndEndOfTheEdit)
             release(x, row.top + c.offset);
             EXPECT_EQ(effect->getParameter(row.index), c.value);
             EXPECT_EQ(control(row.index)->getValue(), c.value);
-            const std::vector<VstHost::Call> calls = callsBut(audioMasterIdle);
-            ASSERT_EQ(calls.size(), 3u);
-            EXPECT_EQ(calls[0].opcode, audioMasterBeginEdit);
-            EXPECT_EQ(calls[1].opcode, audioMasterAutomate);
-            EXPECT_EQ(calls[1].opt, c.value);
-            EXPECT_EQ(calls[2].opcode, audioMasterEndEdit);
-            for (const VstHost::Call& call : calls)
-                EXPECT_EQ(call.index, row.index);
+            EXPECT_TRUE(toldOneGesture(row.index, c.value));
         }
     }
 }
@@ -239,11 +232,7 @@ TEST_F(EditorControls, ACommandClickSetsKnobsSlidersAndSwitchesToOne)
         release(at.h, at.v + 40, kLButton | kControl);
         EXPECT_EQ(effect->getParameter(index), 1.0f);
         EXPECT_EQ(control(index)->getValue(), 1.0f);
-        const std::vector<VstHost::Call> calls = host.calls();
-        ASSERT_EQ(calls.size(), 3u) << "begin, one automation, end: the drag is not followed";
-        EXPECT_EQ(calls[0].opcode, audioMasterBeginEdit);
-        EXPECT_EQ(calls[1].opcode, audioMasterAutomate);
-        EXPECT_EQ(calls[2].opcode, audioMasterEndEdit);
+        EXPECT_TRUE(toldOneGesture(index, 1.0f)) << "the drag is not followed";
     }
     // Elsewhere command does nothing of the kind: the on/off button toggles,
     // the About button works as a plain press, the LED takes no clicks.
@@ -313,12 +302,7 @@ TEST_F(EditorControls, OnOffButtonsToggleAnUnroundedValueAsTheKitDoes)
         EXPECT_EQ(control(6)->getValue(), c.afterClick);
         EXPECT_EQ(effect->getParameter(6), c.afterClick);
         // The press runs the kit's idle processing, which idles the host too.
-        const std::vector<VstHost::Call> calls = callsBut(audioMasterIdle);
-        ASSERT_EQ(calls.size(), 3u);
-        EXPECT_EQ(calls[0].opcode, audioMasterBeginEdit);
-        EXPECT_EQ(calls[1].opcode, audioMasterAutomate);
-        EXPECT_EQ(calls[1].opt, c.afterClick);
-        EXPECT_EQ(calls[2].opcode, audioMasterEndEdit);
+        EXPECT_TRUE(toldOneGesture(6, c.afterClick));
         editor->idle();
         EXPECT_EQ(pixelsIn(frame()->getBackBuffer(), bright), composed(128, bright, 135, c.afterClick != 0.0f ? 1 : 0));
         close();

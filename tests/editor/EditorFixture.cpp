@@ -205,6 +205,22 @@ std::vector<std::pair<VstInt32, float>> EditorTest::hostCalls(VstInt32 opcode) c
 
 namespace editor {
 
+::testing::AssertionResult EditorTest::toldOneGesture(VstInt32 index, float value) const
+{
+    const std::vector<VstHost::Call> calls = callsBut(audioMasterIdle);
+    const bool gesture = calls.size() == 3 && calls[0].opcode == audioMasterBeginEdit &&
+                         calls[1].opcode == audioMasterAutomate && calls[1].opt == value &&
+                         calls[2].opcode == audioMasterEndEdit && calls[0].index == index &&
+                         calls[1].index == index && calls[2].index == index;
+    if (gesture)
+        return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "the host heard";
+    for (const VstHost::Call& c : calls)
+        failure << " (" << c.opcode << ", " << c.index << ", " << c.opt << ")";
+    return failure << " instead of (43, " << index << ") (0, " << index << ", " << value << ") (44, " << index << ")";
+}
+
 std::vector<VstHost::Call> EditorTest::callsBut(VstInt32 opcode) const
 {
     std::vector<VstHost::Call> out;

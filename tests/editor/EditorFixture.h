@@ -79,6 +79,9 @@ protected:
     std::vector<std::pair<VstInt32, float>> hostCalls(VstInt32 opcode) const;
     // Every call the host received but those of one opcode.
     std::vector<VstHost::Call> callsBut(VstInt32 opcode) const;
+    // The host heard of one gesture on index and nothing else (its idle
+    // calls aside): the begin of the edit, value automated, the end.
+    ::testing::AssertionResult toldOneGesture(VstInt32 index, float value) const;
 
     BuildBundle* bundle = nullptr;
     VstHost host;

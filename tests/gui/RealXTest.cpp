@@ -6,7 +6,7 @@
 #include "KitFixture.h"
 #include "PanelLayout.h"
 #include "XUser.h"
-#include "XvfbServer.h"
+#include "XServerTest.h"
 
 #include "platform/gui/X11PlatformFrame.h"
 
@@ -22,21 +22,12 @@
 namespace kit {
 namespace {
 
-XvfbServer* server = nullptr;
-
-class RealX : public ::testing::Test {
+class RealX : public XServerTest {
 protected:
-    static void SetUpTestSuite() { server = new XvfbServer; }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(server && server->running()) << server->failure();
-        host = XOpenDisplay(server->name().c_str());
+        connect();
+        host = display;
         ASSERT_NE(host, nullptr);
         user.reset(new XUser(host));
         ASSERT_TRUE(user->hasXTest()) << "XTest";
@@ -67,11 +58,9 @@ protected:
             VSTGUI::gBundleRef = nullptr;
         }
         user.reset();
-        if (host) {
-            if (hostWindow)
-                XDestroyWindow(host, hostWindow);
-            XCloseDisplay(host);
-        }
+        if (host && hostWindow)
+            XDestroyWindow(host, hostWindow);
+        disconnect();
         AEffGUIEditor::setKnobMode(kCircularMode);
     }
 

@@ -4,7 +4,7 @@
 
 #include "tests/editor/EditorFixture.h"
 #include "tests/gui/XUser.h"
-#include "tests/gui/XvfbServer.h"
+#include "tests/gui/XServerTest.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -25,8 +25,6 @@ namespace {
 const std::string kHost = LOWTIDE_HOST;
 const std::string kOurs = LOWTIDE_VST_SO;
 const std::string kLsp = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
-
-kit::XvfbServer* server = nullptr;
 
 std::string slurp(const std::string& path)
 {
@@ -113,28 +111,18 @@ private:
     bool exited = false;
 };
 
-class EditCommand : public ::testing::Test {
+class EditCommand : public kit::XServerTest {
 protected:
-    static void SetUpTestSuite() { server = new kit::XvfbServer; }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(server && server->running()) << server->failure();
         char pattern[] = "/tmp/lowtide-edit-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        display = XOpenDisplay(server->name().c_str());
-        ASSERT_NE(display, nullptr);
+        connect();
     }
     void TearDown() override
     {
-        if (display)
-            XCloseDisplay(display);
+        disconnect();
         std::system(("rm -rf '" + dir + "'").c_str());
     }
 
@@ -188,7 +176,6 @@ protected:
     }
 
     std::string dir;
-    Display* display = nullptr;
 };
 
 TEST_F(EditCommand, TheScreenshotIsWhatOurEditorDrawsForTheProgram)
