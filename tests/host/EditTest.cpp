@@ -217,6 +217,8 @@ TEST_F(EditCommand, OpensAThirdPartysEditor)
 {
     if (access(kLsp.c_str(), R_OK) != 0)
         GTEST_SKIP() << kLsp << " is not installed (Debian package lsp-plugins-vst)";
+    if (sizeof(void*) != 8)
+        GTEST_SKIP() << "the installed plug-in is x86_64 and a 32-bit host cannot load it";
     const std::string png = dir + "/lsp.png";
     std::string out;
     ASSERT_EQ(run({"edit", kLsp, "--screenshot", png, "--after", "2000"}, &out), 0);
