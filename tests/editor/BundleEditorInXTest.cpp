@@ -236,6 +236,7 @@ TEST_F(BundleEditorInX, DraggingAKnobAndASliderAutomatesTheirParameters)
     EXPECT_EQ(r.edits.back(), 4400);
     for (std::size_t i = 1; i + 1 < r.edits.size(); ++i)
         EXPECT_EQ(r.edits[i], 0) << "automation of parameter 0 between begin and end";
+    // To a few float steps: the kit adds the dragged distance's share in floats.
     EXPECT_NEAR(r.values.back(), gain + 0.25f, 1e-5f);
     EXPECT_EQ(fx.getParameter(0), r.values.back());
     for (std::size_t i = 1; i < r.values.size(); ++i)

@@ -317,6 +317,7 @@ TEST_F(EditorControls, KnobsFollowTheDistanceDraggedAndSlidersTheirHandle)
     press(knob.h, knob.v);
     drag(knob.h + 30, knob.v - 40);  // 200 pixels span the range
     release(knob.h + 30, knob.v - 40);
+    // To a few float steps: the kit adds the dragged distance's share in floats.
     EXPECT_NEAR(effect->getParameter(2), 0.7f, 1e-6f);
 
     // The handle's top travels from 150 (0) to 78 (1): dragged 36 pixels up is half the range.

@@ -278,5 +278,28 @@ TEST_F(EditorTest, ASecondOpenStartsAgainAndTheEffectClosesAnOpenEditorWhenItGoe
     editor = nullptr;
 }
 
+TEST(EditorWithoutImages, IsEmptyAndStillOpensIdlesAndCloses)
+{
+    VSTGUI::gBundleRef = new CBundle("/nonexistent/Lowtide.vst");
+    {
+        Effect effect(VstHost::callback);
+        auto* editor = static_cast<EffectEditor*>(effect.getEditor());
+        ERect* rect = nullptr;
+        ASSERT_TRUE(editor->getRect(&rect));
+        EXPECT_EQ(rect->right - rect->left, 0);
+        EXPECT_EQ(rect->bottom - rect->top, 0);
+        EXPECT_TRUE(editor->open(nullptr));
+        ASSERT_NE(editor->getFrame(), nullptr);
+        EXPECT_TRUE(editor->getFrame()->getViewSize().isEmpty());
+        EXPECT_EQ(editor->getMainPage()->getNbViews(), 22);
+        effect.setParameter(2, 0.4f);
+        editor->idle();
+        EXPECT_EQ(editor->getParamControl(2)->getValue(), 0.4f);
+        editor->close();
+    }
+    VSTGUI::gBundleRef->forget();
+    VSTGUI::gBundleRef = nullptr;
+}
+
 }  // namespace
 }  // namespace editor
