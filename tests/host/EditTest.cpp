@@ -234,6 +234,26 @@ TEST_F(EditCommand, OpensAThirdPartysEditor)
     EXPECT_GT(std::unique(px.begin(), px.end()) - px.begin(), 100);
 }
 
+TEST_F(EditCommand, SizesTheWindowAsTheEditorAsksAndClosesTheEditorBeforeThePlugIn)
+{
+    const std::string log = dir + "/calls";
+    setenv("FAKE_PLUGIN_LOG", log.c_str(), 1);
+    const std::string png = dir + "/fake.png";
+    std::string out;
+    const int rc = run({"edit", std::string(FIXTURES_DIR) + "/fake_with_editor.so", "--screenshot", png, "--after", "300"},
+                       &out);
+    unsetenv("FAKE_PLUGIN_LOG");
+    ASSERT_EQ(rc, 0);
+    // No size before it opens; once open, its rectangle; then the size it asks the host for.
+    EXPECT_NE(out.find(", 300 x 200 pixels\n"), std::string::npos) << out;
+    Png shot(png);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_EQ(shot.width(), 320);
+    EXPECT_EQ(shot.height(), 240);
+    EXPECT_EQ(slurp(log), "open 0\nrate 44100\nblock 512\nmains 1\nedit-open 1\nsize-window 1\nedit-idle 0\n"
+                          "edit-close 0\nmains 0\nclose 0\n");
+}
+
 TEST_F(EditCommand, PrintsWhatTheEditorReportsUntilTheWindowIsClosed)
 {
     Session session(dir, {"edit", kOurs});
