@@ -30,10 +30,6 @@ namespace {
 
 using kit::XUser;
 
-// Where the host's window stands; away from the screen's edge, so that drags
-// can leave it upwards.
-const int kHostX = 40, kHostY = 60, kHostWidth = 600, kHostHeight = 300;
-
 class BundleEditorInX : public kit::XServerTest {
 protected:
     void SetUp() override
@@ -42,15 +38,7 @@ protected:
         ASSERT_NE(display, nullptr);
         user.reset(new XUser(display));
         ASSERT_TRUE(user->hasXTest());
-        hostWindow = XCreateSimpleWindow(display, DefaultRootWindow(display), kHostX, kHostY, kHostWidth, kHostHeight,
-                                         0, 0, 0x202020);
-        XSelectInput(display, hostWindow, StructureNotifyMask);
-        XMapWindow(display, hostWindow);
-        for (XEvent e;;) {
-            XNextEvent(display, &e);
-            if (e.type == MapNotify)
-                break;
-        }
+        hostWindow = mapHostWindow();
         std::string error;
         ASSERT_TRUE(library.open(LOWTIDE_VST_SO, error)) << error;
         library.leaveLoaded();

@@ -31,15 +31,7 @@ protected:
         ASSERT_NE(host, nullptr);
         user.reset(new XUser(host));
         ASSERT_TRUE(user->hasXTest()) << "XTest";
-        // Away from the screen's edge, so that drags can leave the window upwards.
-        hostWindow = XCreateSimpleWindow(host, DefaultRootWindow(host), 40, 60, 600, 300, 0, 0, 0x202020);
-        XSelectInput(host, hostWindow, StructureNotifyMask);
-        XMapWindow(host, hostWindow);
-        for (XEvent e;;) {
-            XNextEvent(host, &e);
-            if (e.type == MapNotify)
-                break;
-        }
+        hostWindow = mapHostWindow();
         hostOpcodes().clear();
         hostIndices().clear();
         // The images the build drew.

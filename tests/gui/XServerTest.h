@@ -25,6 +25,20 @@ protected:
         display = XOpenDisplay(server->name().c_str());
         ASSERT_NE(display, nullptr);
     }
+    // A top-level window as a host makes one for an editor, mapped; away
+    // from the screen's edge, so that drags can leave it upwards.
+    Window mapHostWindow()
+    {
+        Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 60, 600, 300, 0, 0, 0x202020);
+        XSelectInput(display, w, StructureNotifyMask);
+        XMapWindow(display, w);
+        for (XEvent e;;) {
+            XNextEvent(display, &e);
+            if (e.type == MapNotify)
+                break;
+        }
+        return w;
+    }
     void disconnect()
     {
         if (display)
