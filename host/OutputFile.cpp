@@ -1,10 +1,10 @@
 #include "host/OutputFile.h"
 
 #include "host/SndfileReason.h"
+#include "host/StreamPosition.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdint>
 
 namespace {
@@ -31,24 +31,14 @@ sf_count_t bytesPerSample(int format)
 }
 
 // A stream that takes every byte and keeps none.
-struct Discard {
-    sf_count_t length = 0;
-    sf_count_t position = 0;
-};
-
 sf_count_t discardLength(void* user)
 {
-    return static_cast<Discard*>(user)->length;
+    return static_cast<StreamPosition*>(user)->length;
 }
 
 sf_count_t discardSeek(sf_count_t offset, int whence, void* user)
 {
-    Discard& d = *static_cast<Discard*>(user);
-    const sf_count_t from = whence == SEEK_CUR ? d.position : whence == SEEK_END ? d.length : 0;
-    if (from + offset < 0)
-        return -1;
-    d.position = from + offset;
-    return d.position;
+    return static_cast<StreamPosition*>(user)->seek(offset, whence);
 }
 
 sf_count_t discardRead(void*, sf_count_t, void*)
@@ -58,15 +48,15 @@ sf_count_t discardRead(void*, sf_count_t, void*)
 
 sf_count_t discardWrite(const void*, sf_count_t count, void* user)
 {
-    Discard& d = *static_cast<Discard*>(user);
-    d.position += count;
-    d.length = std::max(d.length, d.position);
+    StreamPosition& at = *static_cast<StreamPosition*>(user);
+    at.position += count;
+    at.length = std::max(at.length, at.position);
     return count;
 }
 
 sf_count_t discardTell(void* user)
 {
-    return static_cast<Discard*>(user)->position;
+    return static_cast<StreamPosition*>(user)->position;
 }
 
 // Some encoders refuse a rate or a channel count only at their first
@@ -75,7 +65,7 @@ sf_count_t discardTell(void* user)
 std::string refusal(SF_INFO info)
 {
     SF_VIRTUAL_IO io{discardLength, discardSeek, discardRead, discardWrite, discardTell};
-    Discard sink;
+    StreamPosition sink;
     SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
     if (!file)
         return sndfileReason(nullptr);

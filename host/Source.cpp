@@ -2,6 +2,7 @@
 
 #include "host/BassLine.h"
 #include "host/SndfileReason.h"
+#include "host/StreamPosition.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,32 +18,26 @@ namespace {
 // the real end find nothing.
 struct LongerView {
     int fd;
-    sf_count_t length;
-    sf_count_t position;
+    StreamPosition at;
 };
 
 sf_count_t viewLength(void* user)
 {
-    return static_cast<LongerView*>(user)->length;
+    return static_cast<LongerView*>(user)->at.length;
 }
 
 sf_count_t viewSeek(sf_count_t offset, int whence, void* user)
 {
-    LongerView& view = *static_cast<LongerView*>(user);
-    const sf_count_t from = whence == SEEK_CUR ? view.position : whence == SEEK_END ? view.length : 0;
-    if (from + offset < 0)
-        return -1;
-    view.position = from + offset;
-    return view.position;
+    return static_cast<LongerView*>(user)->at.seek(offset, whence);
 }
 
 sf_count_t viewRead(void* buffer, sf_count_t count, void* user)
 {
     LongerView& view = *static_cast<LongerView*>(user);
-    const ssize_t got = pread(view.fd, buffer, static_cast<std::size_t>(count), view.position);
+    const ssize_t got = pread(view.fd, buffer, static_cast<std::size_t>(count), view.at.position);
     if (got <= 0)
         return 0;
-    view.position += got;
+    view.at.position += got;
     return got;
 }
 
@@ -53,13 +48,13 @@ sf_count_t viewWrite(const void*, sf_count_t, void*)
 
 sf_count_t viewTell(void* user)
 {
-    return static_cast<LongerView*>(user)->position;
+    return static_cast<LongerView*>(user)->at.position;
 }
 
 sf_count_t framesInLongerView(int fd, sf_count_t length)
 {
     SF_VIRTUAL_IO io{viewLength, viewSeek, viewRead, viewWrite, viewTell};
-    LongerView view{fd, length, 0};
+    LongerView view{fd, {length, 0}};
     SF_INFO info{};
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &view);
     if (!file)

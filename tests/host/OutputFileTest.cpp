@@ -1,6 +1,7 @@
 // lowtide-host's sound files written onto a stream that keeps only their
 // first bytes, so that one past 4 GiB needs neither the disk nor much time.
 #include "host/OutputFile.h"
+#include "host/StreamPosition.h"
 
 #include <gtest/gtest.h>
 
@@ -21,44 +22,37 @@ public:
     SF_VIRTUAL_IO io{length, seek, read, write, tell};
 
     std::string head(std::size_t n) const { return std::string(kept.begin(), kept.begin() + n); }
-    void rewind() { position = 0; }
+    void rewind() { at.position = 0; }
 
 private:
     static HeadOnlyStream& of(void* user) { return *static_cast<HeadOnlyStream*>(user); }
-    static sf_count_t length(void* user) { return of(user).size; }
-    static sf_count_t tell(void* user) { return of(user).position; }
-    static sf_count_t seek(sf_count_t offset, int whence, void* user)
-    {
-        HeadOnlyStream& s = of(user);
-        const sf_count_t from = whence == SEEK_CUR ? s.position : whence == SEEK_END ? s.size : 0;
-        s.position = from + offset;
-        return s.position;
-    }
+    static sf_count_t length(void* user) { return of(user).at.length; }
+    static sf_count_t tell(void* user) { return of(user).at.position; }
+    static sf_count_t seek(sf_count_t offset, int whence, void* user) { return of(user).at.seek(offset, whence); }
     static sf_count_t write(const void* data, sf_count_t count, void* user)
     {
-        HeadOnlyStream& s = of(user);
-        if (s.position < kKept)
-            std::memcpy(&s.kept[static_cast<std::size_t>(s.position)], data,
-                        static_cast<std::size_t>(std::min(count, kKept - s.position)));
-        s.position += count;
-        s.size = std::max(s.size, s.position);
+        StreamPosition& at = of(user).at;
+        if (at.position < kKept)
+            std::memcpy(&of(user).kept[static_cast<std::size_t>(at.position)], data,
+                        static_cast<std::size_t>(std::min(count, kKept - at.position)));
+        at.position += count;
+        at.length = std::max(at.length, at.position);
         return count;
     }
     static sf_count_t read(void* data, sf_count_t count, void* user)
     {
-        HeadOnlyStream& s = of(user);
-        count = std::max<sf_count_t>(0, std::min(count, s.size - s.position));
+        StreamPosition& at = of(user).at;
+        count = std::max<sf_count_t>(0, std::min(count, at.length - at.position));
         std::memset(data, 0, static_cast<std::size_t>(count));
-        if (s.position < kKept)
-            std::memcpy(data, &s.kept[static_cast<std::size_t>(s.position)],
-                        static_cast<std::size_t>(std::min(count, kKept - s.position)));
-        s.position += count;
+        if (at.position < kKept)
+            std::memcpy(data, &of(user).kept[static_cast<std::size_t>(at.position)],
+                        static_cast<std::size_t>(std::min(count, kKept - at.position)));
+        at.position += count;
         return count;
     }
 
     std::vector<char> kept = std::vector<char>(kKept, 0);
-    sf_count_t size = 0;
-    sf_count_t position = 0;
+    StreamPosition at;
 };
 
 int formatOf(const char* name)
