@@ -45,40 +45,33 @@ void BM_FilterSteady(benchmark::State& state)
 }
 BENCHMARK(BM_FilterSteady);
 
-// Both banks running: the fade weight is put back before every block, so each
-// block stays on the fading path without recomputing coefficients.
-void BM_FilterFading(benchmark::State& state)
+// One change of the gain and the whole 31 ms crossfade it starts, in blocks
+// that end with the fade: its coefficient computation and both banks running.
+void BM_FilterCrossfade(benchmark::State& state)
 {
     Filter f;
-    f.SetParameters({true, 10, 1000.0, 1.0, 6.0});
+    f.SetParameters({true, Filter::kPeaking, 1000.0, 1.0, 6.0});
     std::vector<double> buf = testSignal();
-    f.process(buf.data(), kBlock);
-    for (auto _ : state) {
-        f.cross.fadeWeight = f.cross.startWeight;
-        f.cross.fading = true;
+    for (int i = 0; i < 8; ++i)
         f.process(buf.data(), kBlock);
-        benchmark::DoNotOptimize(buf.data());
-    }
-    reportPerSample(state);
-}
-BENCHMARK(BM_FilterFading);
-
-// A change every block: the fade start with its coefficient computation included.
-void BM_FilterChangeEveryBlock(benchmark::State& state)
-{
-    Filter f;
-    std::vector<double> buf = testSignal();
-    double gain = 0.0;
+    // 1368 samples at 44100 Hz, in three blocks.
+    const int fade = 1368;
+    std::vector<double> longBuf(fade);
+    for (int i = 0; i < fade; ++i)
+        longBuf[i] = buf[i % kBlock];
+    double gain = 6.0;
     for (auto _ : state) {
-        gain = gain == 0.0 ? 3.0 : 0.0;
-        f.cross.fading = false; // lets this block start a new fade
+        gain = gain == 6.0 ? 3.0 : 6.0;
         f.SetParameter(Filter::kGain, gain);
-        f.process(buf.data(), kBlock);
-        benchmark::DoNotOptimize(buf.data());
+        for (int i = 0; i < fade; i += fade / 3)
+            f.process(longBuf.data() + i, fade / 3);
+        benchmark::DoNotOptimize(longBuf.data());
     }
-    reportPerSample(state);
+    state.SetItemsProcessed(state.iterations() * fade);
+    state.counters["ns_per_sample"] = benchmark::Counter(
+        fade * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FilterChangeEveryBlock);
+BENCHMARK(BM_FilterCrossfade);
 
 // Three steady filters in series (a tone stack's size), one after another and
 // through the chain runner.

@@ -14,8 +14,8 @@ void BM_GainControl(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     const int mode = static_cast<int>(state.range(1));
     GainControl g;
-    g.SetParameter(0, mode);
-    g.SetParameter(1, 0.7);
+    g.SetParameter(GainControl::kMode, mode);
+    g.SetParameter(GainControl::kLevel, 0.7);
     std::vector<double> in(n);
     for (int i = 0; i < n; ++i)
         in[i] = 0.5 * std::sin(0.01 * i);

@@ -20,7 +20,7 @@ std::unique_ptr<LWT> makeChain(double fs)
 {
     auto chain = std::make_unique<LWT>();
     chain->SetFs(fs);
-    for (int i = 0; i < kParameterCount; ++i)
+    for (int i = 0; i < kNumParams; ++i)
         chain->SetParameter(i, toChainValue(i, static_cast<float>(kFactoryPrograms[0].values[i])));
     return chain;
 }
@@ -53,15 +53,18 @@ const char* const kStageNames[kStages] = {"noise", "gain_control", "up_sampler",
 
 void runStages(LWT& c, double* x, int timed, double& seconds)
 {
-    const int n = kBlock * c.factor;
+    const int n = kBlock * c.GetFactor();
+    // The oversampled block, in place of the chain's own.
+    static std::vector<double> up;
+    up.resize(static_cast<size_t>(n));
     for (int s = 0; s < kStages; ++s) {
         const auto start = std::chrono::steady_clock::now();
         switch (s) {
         case Noise: c.noise.process(x, kBlock); break;
         case GainCircuit: c.gainControl.process(x, kBlock); break;
-        case UpSampler: c.UpSample(x, kBlock, c.upBuf); break;
-        case Preamp: c.preamp.process(c.upBuf, n); break;
-        case Decimator: c.Decimate(c.upBuf, kBlock, x); break;
+        case UpSampler: c.UpSample(x, kBlock, up.data()); break;
+        case Preamp: c.preamp.process(up.data(), n); break;
+        case Decimator: c.Decimate(up.data(), kBlock, x); break;
         case ToneStack: {
             Filter* const stack[3] = {&c.bassFilter, &c.midsFilter, &c.trebleFilter};
             Filter::ProcessChain(stack, x, kBlock);

@@ -23,11 +23,11 @@ void runTube(benchmark::State& state, double fs, bool feedback, double gainDb, d
     const int n = static_cast<int>(state.range(0));
     Tube t;
     t.SetFs(fs);
-    t.SetParameter(3, 0.7);
-    t.SetParameter(4, 0.37);
-    t.SetParameter(6, feedback ? 1.0 : 0.0);
-    t.SetParameter(7, -11.0);
-    t.SetParameter(9, gainDb);
+    t.SetParameter(Tube::kKnee, 0.7);
+    t.SetParameter(Tube::kAsymmetry, 0.37);
+    t.SetParameter(Tube::kFeedback, feedback ? 1.0 : 0.0);
+    t.SetParameter(Tube::kFeedbackLevel, -11.0);
+    t.SetParameter(Tube::kGainDb, gainDb);
     // Past the initial crossfade, so the figure is the steady path.
     timeSteadyBlocks(state, t, drive(n, fs, amp), 64);
 }
@@ -42,26 +42,40 @@ void BM_TubeNoFeedback44100(benchmark::State& state)
     runTube(state, 44100.0, false, 6.0, 0.8);
 }
 
-// A block that keeps crossfading: both banks run for every sample.
+// One change of the gain and the whole crossfade it starts, in blocks of the
+// given length: both banks run for every sample, and each iteration computes
+// one new bank.
 void BM_TubeFeedbackFading176400(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     Tube t;
     t.SetFs(176400.0);
+    t.SetParameter(Tube::kGainDb, 40.0);
     const std::vector<double> in = drive(n, 176400.0, 0.05);
     std::vector<double> buf(n);
-    double gainDb = 40.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        gainDb = gainDb == 40.0 ? 39.0 : 40.0;
-        t.SetParameter(9, gainDb);
-        t.xfade.fading = false;
+    // Past the initial fade; then the length of one fade.
+    for (int i = 0; i < 64; ++i) {
         buf = in;
-        state.ResumeTiming();
         t.process(buf.data(), n);
+    }
+    double gainDb = 40.0;
+    auto change = [&] {
+        gainDb = gainDb == 40.0 ? 39.0 : 40.0;
+        t.SetParameter(Tube::kGainDb, gainDb);
+        int blocks = 0;
+        do {
+            buf = in;
+            t.process(buf.data(), n);
+            ++blocks;
+        } while (t.IsFading());
+        return blocks;
+    };
+    const int blocksPerFade = change();
+    for (auto _ : state) {
+        change();
         benchmark::DoNotOptimize(buf.data());
     }
-    countSamples(state, n);
+    countSamples(state, blocksPerFade * n);
 }
 
 } // namespace

@@ -12,7 +12,7 @@ void BM_WhiteNoise(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     WhiteNoise w;
-    w.SetParameter(3, -120.0);
+    w.SetParameter(WhiteNoise::kAmpDb, -120.0);
     std::vector<double> buf(n, 0.0);
     for (auto _ : state) {
         w.process(buf.data(), n);

@@ -11,6 +11,9 @@ if(LOWTIDE_FUZZ)
   target_compile_options(lowtide_options INTERFACE
     -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
   target_link_options(lowtide_options INTERFACE -fsanitize=address,undefined)
+elseif(LOWTIDE_TSAN)
+  target_compile_options(lowtide_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(lowtide_options INTERFACE -fsanitize=thread)
 elseif(LOWTIDE_SANITIZE)
   target_compile_options(lowtide_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -18,59 +18,57 @@ struct BankCrossfade {
     // The fade step for a new rate; the owner decides when the rate is a change.
     void SetFs(double fs)
     {
-        dirty = true;
         fadeStep = 1.0 / (fadeTime * fs);
+        Raise();
     }
 
     // Once per block, before the first sample. True when a fade starts: the
     // caller must then compute the coefficients of its settings into curBank.
     bool Begin()
     {
-        if (fading || !dirty)
+        if (fading || !TakeChange())
             return false;
         curBank = otherBank;
         otherBank = 1 - curBank;
         fading = true;
-        Lower();
         fadeWeight = startWeight;
         return true;
     }
 
-    // Setters run on a host thread while process runs on the audio thread,
-    // with plain stores. A setter stores its values before it raises the
-    // flag, and the audio thread lowers the flag before it reads them, so a
-    // change that arrives meanwhile is never lost: at worst it is picked up
-    // one block later. The fences hold the compiler, and in Lower the
-    // processor, to that order.
-    void Raise()
+    // Setters run on a host thread while process runs on the audio thread. A
+    // setter stores its values before it raises the flag (release), and the
+    // audio thread lowers the flag before it reads them (acquire), so it sees
+    // every value stored before the flag it lowered; a change that arrives
+    // meanwhile raises the flag again and is picked up one block later.
+    void Raise() { dirty.store(true, std::memory_order_release); }
+    bool IsPending() const { return dirty.load(std::memory_order_relaxed); }
+    // Lowers the flag; true when it was raised.
+    bool TakeChange()
     {
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        dirty = true;
-    }
-    void Lower()
-    {
-        dirty = false;
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        return dirty.load(std::memory_order_relaxed) && dirty.exchange(false, std::memory_order_acquire);
     }
 
-    // Runs the fading path over a block: both banks see every sample, and once
-    // the fade ends inside the block the rest comes from the new bank (w = 0)
-    // while the old bank's histories still advance.
-    // throughNew(x) and throughOld(x) pass one sample through the new and the
-    // old bank and return that bank's output.
-    template <class ThroughNew, class ThroughOld>
-    void FadeBanks(double* buffer, int count, ThroughNew&& throughNew, ThroughOld&& throughOld)
+    // Runs the fading path over a block of N buffers (the channels): both
+    // banks see every sample, and once the fade ends inside the block the rest
+    // comes from the new bank (w = 0) while the old bank's histories still
+    // advance. One weight serves every channel and advances once per sample.
+    // throughNew(channel, x) and throughOld(channel, x) pass one sample of a
+    // channel through the new and the old bank and return that bank's output.
+    template <int N, class ThroughNew, class ThroughOld>
+    void Fade(double* const (&buffers)[N], int count, ThroughNew&& throughNew, ThroughOld&& throughOld)
     {
-        // Locals, so that stores to the buffer cannot force reloads of the weight.
+        // Locals, so that stores to the buffers cannot force reloads of the weight.
         double weight = fadeWeight;
         bool running = fading;
         const double step = fadeStep;
         for (int i = 0; i < count; ++i) {
-            const double x = buffer[i];
-            const double yNew = throughNew(x);
-            const double yOld = throughOld(x);
             const double w = std::min(1.0, weight);
-            buffer[i] = (1.0 - w) * yNew + w * yOld;
+            for (int c = 0; c < N; ++c) {
+                const double x = buffers[c][i];
+                const double yNew = throughNew(c, x);
+                const double yOld = throughOld(c, x);
+                buffers[c][i] = (1.0 - w) * yNew + w * yOld;
+            }
             weight -= step;
             if (weight < 0.0) {
                 weight = 0.0;
@@ -79,59 +77,6 @@ struct BankCrossfade {
         }
         fadeWeight = weight;
         fading = running;
-    }
-
-    // The same for two buffers: one weight serves both and advances once per sample.
-    template <class NewL, class OldL, class NewR, class OldR>
-    void FadeBanks(double* left, double* right, int count, NewL&& newL, OldL&& oldL, NewR&& newR,
-                   OldR&& oldR)
-    {
-        double weight = fadeWeight;
-        bool running = fading;
-        const double step = fadeStep;
-        for (int i = 0; i < count; ++i) {
-            const double xL = left[i];
-            const double xR = right[i];
-            const double yNewL = newL(xL);
-            const double yOldL = oldL(xL);
-            const double yNewR = newR(xR);
-            const double yOldR = oldR(xR);
-            const double w = std::min(1.0, weight);
-            left[i] = (1.0 - w) * yNewL + w * yOldL;
-            right[i] = (1.0 - w) * yNewR + w * yOldR;
-            weight -= step;
-            if (weight < 0.0) {
-                weight = 0.0;
-                running = false;
-            }
-        }
-        fadeWeight = weight;
-        fading = running;
-    }
-
-    // The fading path for owners whose banks are reached by index:
-    // through(bank, x) passes one sample through one bank and returns its output.
-    template <class Through>
-    void Fade(double* buffer, int count, Through&& through)
-    {
-        const int nb = curBank;
-        const int ob = otherBank;
-        FadeBanks(
-            buffer, count, [&](double x) { return through(nb, x); },
-            [&](double x) { return through(ob, x); });
-    }
-
-    // The whole per-block path for owners without a special steady path.
-    template <class Through>
-    void Process(double* buffer, int count, Through&& through)
-    {
-        if (fading) {
-            Fade(buffer, count, through);
-        } else {
-            const int b = curBank;
-            for (int i = 0; i < count; ++i)
-                buffer[i] = through(b, buffer[i]);
-        }
     }
 
     const double startWeight;
@@ -139,7 +84,9 @@ struct BankCrossfade {
     int curBank = 0;
     int otherBank = 1;
     bool fading = false;
-    bool dirty = false;
     double fadeWeight = 0.0;
     double fadeStep = 0.0;
+
+private:
+    std::atomic<bool> dirty{false};
 };

@@ -11,7 +11,7 @@ inline double flush(double v) { return (v + 1e-10) - 1e-10; }
 } // namespace
 
 Filter::Filter()
-    : settings{true, 6, 1000.0, 0.7071, 0.0}, fs(0.0), x1{}, x2{}, y1{}, y2{}, x1R{}, x2R{}, y1R{},
+    : settings{true, kLowPass, 1000.0, 0.7071, 0.0}, fs(0.0), x1{}, x2{}, y1{}, y2{}, x1R{}, x2R{}, y1R{},
       y2R{}, a1{}, a2{}, b0{}, b1{}, b2{}, cross(31.0 / 30.0, 0.03)
 {
     SetFs(44100.0);
@@ -39,7 +39,7 @@ void Filter::SetParameter(int index, double value)
         break;
     case kType: {
         const double r = std::floor(value + 0.5);
-        if (!(r >= 0.0 && r <= 13.0))
+        if (!(r >= 0.0 && r < kNumTypes))
             return;
         const int t = static_cast<int>(r);
         if (t == settings.type)
@@ -89,6 +89,11 @@ double Filter::GetParameter(int index) const
     }
 }
 
+FilterParameters Filter::GetParameters() const
+{
+    return {settings.enabled, settings.type, settings.freq, settings.Q, settings.gain};
+}
+
 void Filter::SetParameters(const FilterParameters& p)
 {
     SetParameter(kEnabled, p.enabled ? 1.0 : 0.0);
@@ -123,48 +128,48 @@ void Filter::Update()
     double N0 = 0.0, N1 = 0.0, N2 = 0.0, D0 = 1.0, D1 = 0.0, D2 = 0.0;
     double t = 0.0, K = 0.0, s = 0.0;
     const int type = settings.type;
-    if (type >= 1 && type <= 5) {
+    if (type >= kFirstOrderLowPass && type <= kFirstOrderAllPass) {
         t = std::tan(w0 / 2.0);
         K = 1.0 / t;
     }
-    if (type == 11 || type == 12)
+    if (type == kLowShelf || type == kHighShelf)
         s = 2.0 * std::sqrt(A) * alpha;
 
     switch (type) {
-    case 0: // gain only
+    case kGainOnly:
         N0 = G;
         break;
-    case 1: // first-order low-pass
+    case kFirstOrderLowPass:
         N0 = G;
         N1 = G;
         D0 = K + 1.0;
         D1 = 1.0 - K;
         break;
-    case 2: // first-order high-pass
+    case kFirstOrderHighPass:
         N0 = G;
         N1 = -G;
         D0 = t + 1.0;
         D1 = t - 1.0;
         break;
-    case 3: // first-order low shelf
+    case kFirstOrderLowShelf:
         N0 = G + K;
         N1 = G - K;
         D0 = K + 1.0;
         D1 = 1.0 - K;
         break;
-    case 4: // first-order high shelf
+    case kFirstOrderHighShelf:
         N0 = 1.0 + K * G;
         N1 = 1.0 - K * G;
         D0 = K + 1.0;
         D1 = 1.0 - K;
         break;
-    case 5: // first-order all-pass
+    case kFirstOrderAllPass:
         N0 = G * (1.0 - K);
         N1 = G * (1.0 + K);
         D0 = K + 1.0;
         D1 = 1.0 - K;
         break;
-    case 6: // low-pass
+    case kLowPass:
         N0 = G * (1.0 - cs) / 2.0;
         N1 = G * (1.0 - cs);
         N2 = G * (1.0 - cs) / 2.0;
@@ -172,7 +177,7 @@ void Filter::Update()
         D1 = -2.0 * cs;
         D2 = 1.0 - alpha;
         break;
-    case 7: // high-pass
+    case kHighPass:
         N0 = G * (1.0 + cs) / 2.0;
         N1 = -G * (1.0 + cs);
         N2 = G * (1.0 + cs) / 2.0;
@@ -180,7 +185,7 @@ void Filter::Update()
         D1 = -2.0 * cs;
         D2 = 1.0 - alpha;
         break;
-    case 8: // band-pass, peak gain G
+    case kBandPass:
         N0 = G * alpha;
         N1 = 0.0;
         N2 = -G * alpha;
@@ -188,7 +193,7 @@ void Filter::Update()
         D1 = -2.0 * cs;
         D2 = 1.0 - alpha;
         break;
-    case 9: // notch
+    case kNotch:
         N0 = G;
         N1 = -2.0 * G * cs;
         N2 = G;
@@ -196,7 +201,7 @@ void Filter::Update()
         D1 = -2.0 * cs;
         D2 = 1.0 - alpha;
         break;
-    case 10: // peaking
+    case kPeaking:
         N0 = 1.0 + alpha * A;
         N1 = -2.0 * cs;
         N2 = 1.0 - alpha * A;
@@ -204,7 +209,7 @@ void Filter::Update()
         D1 = -2.0 * cs;
         D2 = 1.0 - alpha / A;
         break;
-    case 11: // low shelf
+    case kLowShelf:
         N0 = A * ((A + 1.0) - (A - 1.0) * cs + s);
         N1 = 2.0 * A * ((A - 1.0) - (A + 1.0) * cs);
         N2 = A * ((A + 1.0) - (A - 1.0) * cs - s);
@@ -212,7 +217,7 @@ void Filter::Update()
         D1 = -2.0 * ((A - 1.0) + (A + 1.0) * cs);
         D2 = (A + 1.0) + (A - 1.0) * cs - s;
         break;
-    case 12: // high shelf
+    case kHighShelf:
         N0 = A * ((A + 1.0) + (A - 1.0) * cs + s);
         N1 = -2.0 * A * ((A - 1.0) + (A + 1.0) * cs);
         N2 = A * ((A + 1.0) + (A - 1.0) * cs - s);
@@ -220,7 +225,7 @@ void Filter::Update()
         D1 = 2.0 * ((A - 1.0) - (A + 1.0) * cs);
         D2 = (A + 1.0) - (A - 1.0) * cs - s;
         break;
-    case 13: // all-pass
+    case kAllPass:
         N0 = G * (1.0 - alpha);
         N1 = -2.0 * G * cs;
         N2 = G * (1.0 + alpha);
@@ -243,11 +248,12 @@ void Filter::Update()
     x1R[b] = x2R[b] = y1R[b] = y2R[b] = 0.0;
 }
 
-void Filter::process(double* buffer, int count)
+template <int N>
+void Filter::Run(double* const (&buffers)[N], int count)
 {
-    if (!bypass.active)
+    if (!bypass.IsActive())
         return;
-    bypass.senddry(buffer, count);
+    bypass.senddry(buffers, count);
     if (cross.Begin())
         Update();
 
@@ -256,61 +262,42 @@ void Filter::process(double* buffer, int count)
         const int ob = cross.otherBank;
         const BiquadCoefficients cNew = Coefficients(nb);
         const BiquadCoefficients cOld = Coefficients(ob);
-        BiquadHistory hNew = History(nb);
-        BiquadHistory hOld = History(ob);
-        cross.FadeBanks(
-            buffer, count, [&](double x) { return Tick(cNew, hNew, x); },
-            [&](double x) { return Tick(cOld, hOld, x); });
-        StoreHistory(nb, hNew);
-        StoreHistory(ob, hOld);
+        BiquadHistory hNew[N], hOld[N];
+        for (int c = 0; c < N; ++c) {
+            hNew[c] = History(nb, c);
+            hOld[c] = History(ob, c);
+        }
+        cross.Fade(
+            buffers, count, [&](int c, double x) { return Tick(cNew, hNew[c], x); },
+            [&](int c, double x) { return Tick(cOld, hOld[c], x); });
+        for (int c = 0; c < N; ++c) {
+            StoreHistory(nb, c, hNew[c]);
+            StoreHistory(ob, c, hOld[c]);
+        }
     } else {
         const int b = cross.curBank;
-        const BiquadCoefficients c = Coefficients(b);
-        BiquadHistory h = History(b);
+        const BiquadCoefficients k = Coefficients(b);
+        BiquadHistory h[N];
+        for (int c = 0; c < N; ++c)
+            h[c] = History(b, c);
         for (int i = 0; i < count; ++i)
-            buffer[i] = Tick(c, h, buffer[i]);
-        StoreHistory(b, h);
+            for (int c = 0; c < N; ++c)
+                buffers[c][i] = Tick(k, h[c], buffers[c][i]);
+        for (int c = 0; c < N; ++c)
+            StoreHistory(b, c, h[c]);
     }
 
-    bypass.process(buffer, count);
+    bypass.process(buffers, count);
+}
+
+void Filter::process(double* buffer, int count)
+{
+    double* const buffers[1] = {buffer};
+    Run(buffers, count);
 }
 
 void Filter::process(double* left, double* right, int count)
 {
-    if (!bypass.active)
-        return;
-    bypass.senddry(left, right, count);
-    if (cross.Begin())
-        Update();
-
-    if (cross.fading) {
-        const int nb = cross.curBank;
-        const int ob = cross.otherBank;
-        const BiquadCoefficients cNew = Coefficients(nb);
-        const BiquadCoefficients cOld = Coefficients(ob);
-        BiquadHistory hNewL = History(nb), hOldL = History(ob);
-        BiquadHistory hNewR = HistoryR(nb), hOldR = HistoryR(ob);
-        cross.FadeBanks(
-            left, right, count, [&](double x) { return Tick(cNew, hNewL, x); },
-            [&](double x) { return Tick(cOld, hOldL, x); },
-            [&](double x) { return Tick(cNew, hNewR, x); },
-            [&](double x) { return Tick(cOld, hOldR, x); });
-        StoreHistory(nb, hNewL);
-        StoreHistory(ob, hOldL);
-        StoreHistoryR(nb, hNewR);
-        StoreHistoryR(ob, hOldR);
-    } else {
-        const int b = cross.curBank;
-        const BiquadCoefficients c = Coefficients(b);
-        BiquadHistory hL = History(b);
-        BiquadHistory hR = HistoryR(b);
-        for (int i = 0; i < count; ++i) {
-            left[i] = Tick(c, hL, left[i]);
-            right[i] = Tick(c, hR, right[i]);
-        }
-        StoreHistory(b, hL);
-        StoreHistoryR(b, hR);
-    }
-
-    bypass.process(left, right, count);
+    double* const buffers[2] = {left, right};
+    Run(buffers, count);
 }

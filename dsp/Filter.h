@@ -1,12 +1,13 @@
 #pragma once
 
 #include "dsp/BankCrossfade.h"
+#include "dsp/Relaxed.h"
 #include "dsp/SoftBypass.h"
 
 // The filter's settings record.
 struct FilterParameters {
     bool enabled;
-    int type;    // 0..13
+    int type;    // a Filter::Type
     double freq; // Hz, 0 < freq < fs / 2
     double Q;    // > 0
     double gain; // dB
@@ -29,18 +30,35 @@ struct BiquadHistory {
 class Filter {
 public:
     enum Index { kEnabled = 0, kType, kFreq, kQ, kGain, kNumParameters };
+    // The response types of index kType.
+    enum Type {
+        kGainOnly = 0,
+        kFirstOrderLowPass,
+        kFirstOrderHighPass,
+        kFirstOrderLowShelf,
+        kFirstOrderHighShelf,
+        kFirstOrderAllPass,
+        kLowPass,
+        kHighPass,
+        kBandPass, // peak gain G
+        kNotch,
+        kPeaking,
+        kLowShelf,
+        kHighShelf,
+        kAllPass,
+        kNumTypes
+    };
 
     Filter();
 
+    // Setters may run on a host thread while process runs on the audio
+    // thread; SetFs must not run during process.
     void SetParameter(int index, double value);
     double GetParameter(int index) const;
     void SetParameters(const FilterParameters& p);
-    FilterParameters GetParameters() const { return settings; }
+    FilterParameters GetParameters() const;
     void SetFs(double newFs);
-
-    // Computes the current settings' coefficients into bank curBank and clears
-    // that bank's histories.
-    void Update();
+    double GetFs() const { return fs; }
 
     void process(double* buffer, int count);
     void process(double* left, double* right, int count);
@@ -59,34 +77,6 @@ public:
         return y;
     }
 
-    BiquadCoefficients Coefficients(int bank) const
-    {
-        return {a1[bank], a2[bank], b0[bank], b1[bank], b2[bank]};
-    }
-    BiquadHistory History(int bank) const { return {x1[bank], x2[bank], y1[bank], y2[bank]}; }
-    void StoreHistory(int bank, const BiquadHistory& h)
-    {
-        x1[bank] = h.x1;
-        x2[bank] = h.x2;
-        y1[bank] = h.y1;
-        y2[bank] = h.y2;
-    }
-    BiquadHistory HistoryR(int bank) const { return {x1R[bank], x2R[bank], y1R[bank], y2R[bank]}; }
-    void StoreHistoryR(int bank, const BiquadHistory& h)
-    {
-        x1R[bank] = h.x1;
-        x2R[bank] = h.x2;
-        y1R[bank] = h.y1;
-        y2R[bank] = h.y2;
-    }
-
-    // True when the next process call would run bank curBank alone: switched in,
-    // no fade of either kind running and no change pending.
-    bool IsSteady() const
-    {
-        return bypass.active && !bypass.fading && bypass.state == 1 && !cross.fading && !cross.dirty;
-    }
-
     // Runs the filters in the given order over the buffer, as calling process
     // on each in turn would, sample for sample. When all of them are steady the
     // stages run skewed by one sample each, so that their recursions overlap
@@ -94,7 +84,62 @@ public:
     template <int N>
     static void ProcessChain(Filter* const (&chain)[N], double* buffer, int count);
 
-    FilterParameters settings;
+    // The coefficient set of a bank (0 or 1).
+    BiquadCoefficients Coefficients(int bank) const
+    {
+        return {a1[bank], a2[bank], b0[bank], b1[bank], b2[bank]};
+    }
+    // A coefficient crossfade is running.
+    bool IsFading() const { return cross.fading; }
+    // A change waits for the next process to crossfade to it.
+    bool IsPending() const { return cross.IsPending(); }
+    const SoftBypass& GetBypass() const { return bypass; }
+
+private:
+    // The settings as the setters store them, read by process.
+    struct Settings {
+        Relaxed<bool> enabled;
+        Relaxed<int> type;
+        Relaxed<double> freq;
+        Relaxed<double> Q;
+        Relaxed<double> gain;
+    };
+
+    // Computes the current settings' coefficients into bank curBank and clears
+    // that bank's histories.
+    void Update();
+
+    // process for N buffers, each with its own histories.
+    template <int N>
+    void Run(double* const (&buffers)[N], int count);
+
+    // Channel 0 is the mono buffer or the left one, channel 1 the right one.
+    BiquadHistory History(int bank, int channel) const
+    {
+        if (channel == 0)
+            return {x1[bank], x2[bank], y1[bank], y2[bank]};
+        return {x1R[bank], x2R[bank], y1R[bank], y2R[bank]};
+    }
+    void StoreHistory(int bank, int channel, const BiquadHistory& h)
+    {
+        double* x1s = channel == 0 ? x1 : x1R;
+        double* x2s = channel == 0 ? x2 : x2R;
+        double* y1s = channel == 0 ? y1 : y1R;
+        double* y2s = channel == 0 ? y2 : y2R;
+        x1s[bank] = h.x1;
+        x2s[bank] = h.x2;
+        y1s[bank] = h.y1;
+        y2s[bank] = h.y2;
+    }
+
+    // True when the next process call would run bank curBank alone: switched in,
+    // no fade of either kind running and no change pending.
+    bool IsSteady() const
+    {
+        return bypass.GetState() == 1.0 && !bypass.IsFading() && !cross.fading && !cross.IsPending();
+    }
+
+    Settings settings;
     double fs;
     double x1[2], x2[2], y1[2], y2[2];
     double x1R[2], x2R[2], y1R[2], y2R[2];
@@ -124,7 +169,7 @@ void Filter::ProcessChain(Filter* const (&chain)[N], double* buffer, int count)
     for (int k = 0; k < N; ++k) {
         const int b = chain[k]->cross.curBank;
         c[k] = chain[k]->Coefficients(b);
-        h[k] = chain[k]->History(b);
+        h[k] = chain[k]->History(b, 0);
     }
     // carry[k]: the output of stage k - 1 that stage k takes in the next round.
     // In round n stage k works on sample n - k; stages go last to first so that
@@ -151,5 +196,5 @@ void Filter::ProcessChain(Filter* const (&chain)[N], double* buffer, int count)
             stage(k, n - k);
 
     for (int k = 0; k < N; ++k)
-        chain[k]->StoreHistory(chain[k]->cross.curBank, h[k]);
+        chain[k]->StoreHistory(chain[k]->cross.curBank, 0, h[k]);
 }

@@ -12,7 +12,7 @@ struct Prototype {
     double D[4][3];
 };
 
-const Prototype kModes[6] = {
+const Prototype kModes[GainControl::kNumModes] = {
     {1,
      {{0, 0, 0}, {0, -2.5e11, 0}, {0, 0, 0}, {0, 0, 0}},
      {{0, -2.272727272727273e13, -2.272727272727273e13}, {2.5e11, -2.5065e11, -2.5065e11}, {0, 0, 0}, {0, 0, 0}}},
@@ -99,14 +99,14 @@ GainControl::GainControl()
 
 void GainControl::SetParameter(int index, double value)
 {
-    if (index == 0) {
+    if (index == kMode) {
         const double r = std::floor(value + 0.5);
-        if (!(r >= 0.0 && r <= 5.0))
+        if (!(r >= 0.0 && r < kNumModes))
             return;
         // A repeat of the current mode still recomputes, from cleared histories.
         params.mode = static_cast<int>(r);
         xfade.Raise();
-    } else if (index == 1) {
+    } else if (index == kLevel) {
         if (!(value >= 0.0 && value <= 1.0) || value == params.level)
             return;
         params.level = value;
@@ -117,17 +117,17 @@ void GainControl::SetParameter(int index, double value)
 
 double GainControl::GetParameter(int index) const
 {
-    if (index == 0)
+    if (index == kMode)
         return static_cast<double>(params.mode);
-    if (index == 1)
+    if (index == kLevel)
         return params.level;
     return 0.0;
 }
 
 void GainControl::SetParameters(const GainControlParameters& p)
 {
-    SetParameter(0, p.mode);
-    SetParameter(1, p.level);
+    SetParameter(kMode, p.mode);
+    SetParameter(kLevel, p.level);
 }
 
 void GainControl::SetFs(double newFs)
@@ -171,65 +171,70 @@ void GainControl::Update()
     x1[b] = x2[b] = x3[b] = 0.0;
 }
 
-double GainControl::through(int b, double x)
+void GainControl::StoreHistory(int b, const History& h)
 {
-    double y = a1[b] * y1[b] + a2[b] * y2[b] + a3[b] * y3[b] + b0[b] * x + b1[b] * x1[b] + b2[b] * x2[b]
-               + b3[b] * x3[b];
-    y = flush(y);
-    y3[b] = y2[b];
-    y2[b] = y1[b];
-    y1[b] = y;
-    x3[b] = x2[b];
-    x2[b] = x1[b];
-    x1[b] = x;
+    y1[b] = h.y1;
+    y2[b] = h.y2;
+    y3[b] = h.y3;
+    x1[b] = h.x1;
+    x2[b] = h.x2;
+    x3[b] = h.x3;
+}
+
+template <bool Flush>
+inline double GainControl::Tick(const Coefficients& c, History& h, double x)
+{
+    double y = c.a1 * h.y1 + c.a2 * h.y2 + c.a3 * h.y3 + c.b0 * x + c.b1 * h.x1 + c.b2 * h.x2 + c.b3 * h.x3;
+    if (Flush)
+        y = flush(y);
+    h.y3 = h.y2;
+    h.y2 = h.y1;
+    h.y1 = y;
+    h.x3 = h.x2;
+    h.x2 = h.x1;
+    h.x1 = x;
     return y;
 }
 
-// `through` with the bank in locals, so nothing is reloaded per sample because
-// the buffer might alias the bank.
 template <bool Flush>
-void GainControl::runSteady(double* buffer, int count, int b)
+void GainControl::RunSteady(double* buffer, int count)
 {
-    const double c1 = a1[b], c2 = a2[b], c3 = a3[b], d0 = b0[b], d1 = b1[b], d2 = b2[b], d3 = b3[b];
-    double h1 = y1[b], h2 = y2[b], h3 = y3[b], i1 = x1[b], i2 = x2[b], i3 = x3[b];
-    for (int i = 0; i < count; ++i) {
-        const double x = buffer[i];
-        double y = c1 * h1 + c2 * h2 + c3 * h3 + d0 * x + d1 * i1 + d2 * i2 + d3 * i3;
-        if (Flush)
-            y = flush(y);
-        h3 = h2;
-        h2 = h1;
-        h1 = y;
-        i3 = i2;
-        i2 = i1;
-        i1 = x;
-        buffer[i] = y;
-    }
-    y1[b] = h1;
-    y2[b] = h2;
-    y3[b] = h3;
-    x1[b] = i1;
-    x2[b] = i2;
-    x3[b] = i3;
+    const int b = xfade.curBank;
+    const Coefficients c = BankCoefficients(b);
+    History h = BankHistory(b);
+    for (int i = 0; i < count; ++i)
+        buffer[i] = Tick<Flush>(c, h, buffer[i]);
+    StoreHistory(b, h);
 }
 
 void GainControl::process(double* buffer, int count)
 {
     if (xfade.Begin())
         Update();
-    if (xfade.fading)
-        xfade.Fade(buffer, count, [this](int b, double x) { return through(b, x); });
-    else
-        runSteady<true>(buffer, count, xfade.curBank);
+    if (!xfade.fading) {
+        RunSteady<true>(buffer, count);
+        return;
+    }
+    const int nb = xfade.curBank;
+    const int ob = xfade.otherBank;
+    const Coefficients cNew = BankCoefficients(nb);
+    const Coefficients cOld = BankCoefficients(ob);
+    History hNew = BankHistory(nb);
+    History hOld = BankHistory(ob);
+    double* const buffers[1] = {buffer};
+    xfade.Fade(
+        buffers, count, [&](int, double x) { return Tick<true>(cNew, hNew, x); },
+        [&](int, double x) { return Tick<true>(cOld, hOld, x); });
+    StoreHistory(nb, hNew);
+    StoreHistory(ob, hOld);
 }
 
 void GainControl::process_iphone(double* buffer, int count)
 {
-    if (xfade.dirty) {
+    if (xfade.TakeChange()) {
         xfade.curBank = xfade.otherBank;
         xfade.otherBank = 1 - xfade.curBank;
-        xfade.Lower();
         Update();
     }
-    runSteady<false>(buffer, count, xfade.curBank);
+    RunSteady<false>(buffer, count);
 }

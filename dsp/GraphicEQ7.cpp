@@ -25,7 +25,7 @@ GraphicEQ7::GraphicEQ7()
 
     // Unset, so that every initial value below counts as a change and reaches the filters.
     enabled = false;
-    for (double& g : bandGain)
+    for (Relaxed<double>& g : bandGain)
         g = -1.0;
     extraFreq = extraQ = extraGain = outputGain = -1.0;
     mode = -1;
@@ -157,7 +157,7 @@ void GraphicEQ7::SetFs(double newFs)
 
 void GraphicEQ7::process(double* buffer, int count)
 {
-    if (!bypass.active)
+    if (!bypass.IsActive())
         return;
     bypass.senddry(buffer, count);
     Filter* const chain[kStages] = {&Left(0), &Left(1), &Left(2), &Left(3), &Left(4),
@@ -168,7 +168,7 @@ void GraphicEQ7::process(double* buffer, int count)
 
 void GraphicEQ7::process(double* left, double* right, int count)
 {
-    if (!bypass.active)
+    if (!bypass.IsActive())
         return;
     bypass.senddry(left, right, count);
     for (int s = 0; s < kStages; ++s) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Filter.h"
+#include "dsp/Relaxed.h"
 #include "dsp/SoftBypass.h"
 
 // The equaliser's value record, in the order of the block's settings.
@@ -43,25 +44,34 @@ public:
     GraphicEQ7Parameters GetParameters() const;
     void SetFs(double newFs);
 
+    double GetFs() const { return fs; }
+
     void process(double* buffer, int count);
     void process(double* left, double* right, int count);
 
+    // The two filters of a stage: the one of the mono or left buffer, and the
+    // one of the right buffer.
     Filter& Left(int stage) { return filters[2 * stage]; }
     Filter& Right(int stage) { return filters[2 * stage + 1]; }
+    const Filter& Left(int stage) const { return filters[2 * stage]; }
+    const Filter& Right(int stage) const { return filters[2 * stage + 1]; }
+    const SoftBypass& GetBypass() const { return bypass; }
 
+private:
     SoftBypass bypass;
-    bool enabled;
-    double bandGain[kBands];
-    double extraFreq;
-    double extraQ;
-    double extraGain;
-    double outputGain;
-    int mode;
+    // The values last accepted, as GetParameter reads them back; setters may
+    // run on several host threads.
+    Relaxed<bool> enabled;
+    Relaxed<double> bandGain[kBands];
+    Relaxed<double> extraFreq;
+    Relaxed<double> extraQ;
+    Relaxed<double> extraGain;
+    Relaxed<double> outputGain;
+    Relaxed<int> mode;
     // Stage 0 left, stage 0 right, stage 1 left, ..., stage 8 right.
     Filter filters[2 * kStages];
     double fs;
 
-private:
     // Gives one Filter setting to both channels' filters of a stage.
     void SetStage(int stage, int filterIndex, double value);
 };

@@ -1,6 +1,7 @@
 #include "dsp/LWT.h"
 
 #include "dsp/ParameterMapping.h"
+#include "dsp/RateClass.h"
 
 #include <cmath>
 #include <cstring>
@@ -157,14 +158,21 @@ void runWithHistory(double* hist, const double* block, int length, int outputs, 
         std::memcpy(hist, line + length, sizeof(double) * kTaps);
 }
 
+static_assert(kNumEqBands == GraphicEQ7::kBands, "one chain setting for each band of the equaliser");
+
+bool isEqBand(int index)
+{
+    return index >= kEqBand1Param && index <= kEqBand7Param;
+}
+
 // A switch turns on from 0.5; only a change of state counts, and a NaN is
 // no state at all.
-bool switchChanged(bool& stored, double value)
+bool switchChanged(Relaxed<bool>& stored, double value)
 {
     if (std::isnan(value))
         return false;
     const bool on = value >= 0.5;
-    if (on == stored)
+    if (on == stored.load())
         return false;
     stored = on;
     return true;
@@ -172,7 +180,7 @@ bool switchChanged(bool& stored, double value)
 
 // A level, gain or drive that is not finite would leave its block without
 // usable coefficients: such a value is not taken.
-bool numberChanged(double& stored, double value)
+bool numberChanged(Relaxed<double>& stored, double value)
 {
     if (!std::isfinite(value) || value == stored)
         return false;
@@ -188,76 +196,38 @@ LWT::LWT()
 {
     master.SetState(1.0);
 
-    noise.SetParameter(0, 1);
-    noise.SetParameter(3, -120);
+    noise.SetParameter(WhiteNoise::kEnabled, 1);
+    noise.SetParameter(WhiteNoise::kAmpDb, -120);
 
-    gainControl.SetParameter(0, 0);
-    gainControl.SetParameter(1, 0.5);
+    gainControl.SetParameter(GainControl::kMode, 0);
+    gainControl.SetParameter(GainControl::kLevel, 0.5);
 
-    preamp.SetParameter(0, 1);
-    preamp.SetParameter(1, 50);
-    preamp.SetParameter(2, 1);
-    preamp.SetParameter(3, 0.7);
-    preamp.SetParameter(4, 0.37);
-    preamp.SetParameter(5, 0);
-    preamp.SetParameter(6, 1);
-    preamp.SetParameter(7, -11);
-    preamp.SetParameter(8, 1000);
+    // Fixed settings of the tubes and filters, through the blocks' own
+    // setters in index order: on, gain, invert, knee, asymmetry, bias,
+    // feedback, feedback level and frequency; on, type, frequency, Q, gain.
+    preamp.SetParameters({true, 50.0, true, 0.7, 0.37, 0.0, true, -11.0, 1000.0});
 
-    bassFilter.SetParameter(0, 1);
-    bassFilter.SetParameter(1, 11);
-    bassFilter.SetParameter(2, 90);
-    bassFilter.SetParameter(3, 0.7071);
-    bassFilter.SetParameter(4, 0);
+    bassFilter.SetParameters({true, Filter::kLowShelf, 90.0, 0.7071, 0.0});
+    midsFilter.SetParameters({true, Filter::kPeaking, 350.0, 1.414, 0.0});
+    trebleFilter.SetParameters({true, Filter::kHighShelf, 1000.0, 0.7071, 0.0});
 
-    midsFilter.SetParameter(0, 1);
-    midsFilter.SetParameter(1, 10);
-    midsFilter.SetParameter(2, 350);
-    midsFilter.SetParameter(3, 1.414);
-    midsFilter.SetParameter(4, 0);
+    power.SetParameters({true, 1.0, true, 0.95, 0.0, 0.0, false, -6.0, 650.0});
 
-    trebleFilter.SetParameter(0, 1);
-    trebleFilter.SetParameter(1, 12);
-    trebleFilter.SetParameter(2, 1000);
-    trebleFilter.SetParameter(3, 0.7071);
-    trebleFilter.SetParameter(4, 0);
+    eq.SetParameter(GraphicEQ7::kEnabled, 1);
+    eq.SetParameter(GraphicEQ7::kMode, 2);
+    for (int k = 0; k < GraphicEQ7::kBands; ++k)
+        eq.SetParameter(GraphicEQ7::kBandGain0 + k, 0);
+    eq.SetParameter(GraphicEQ7::kExtraFreq, 1000);
+    eq.SetParameter(GraphicEQ7::kExtraQ, 1);
+    eq.SetParameter(GraphicEQ7::kExtraGain, 0);
+    eq.SetParameter(GraphicEQ7::kOutputGain, 0);
 
-    power.SetParameter(0, 1);
-    power.SetParameter(1, 1);
-    power.SetParameter(2, 1);
-    power.SetParameter(3, 0.95);
-    power.SetParameter(4, 0);
-    power.SetParameter(5, 0);
-    power.SetParameter(6, 0);
-    power.SetParameter(7, -6);
-    power.SetParameter(8, 650);
+    brightFilter1.SetParameters({true, Filter::kLowPass, 1000.0, 0.7071, 0.0});
+    brightFilter2.SetParameters({true, Filter::kLowPass, 1000.0, 0.7071, 0.0});
+    deepFilter.SetParameters({true, Filter::kFirstOrderHighPass, 100.0, 1.0, 0.0});
 
-    eq.SetParameter(0, 1);
-    eq.SetParameter(1, 2);
-    for (int i = 2; i <= 8; ++i)
-        eq.SetParameter(i, 0);
-    eq.SetParameter(9, 1000);
-    eq.SetParameter(10, 1);
-    eq.SetParameter(11, 0);
-    eq.SetParameter(12, 0);
-
-    Filter* bright[2] = {&brightFilter1, &brightFilter2};
-    for (Filter* f : bright) {
-        f->SetParameter(0, 1);
-        f->SetParameter(1, 6);
-        f->SetParameter(2, 1000);
-        f->SetParameter(3, 0.7071);
-        f->SetParameter(4, 0);
-    }
-
-    deepFilter.SetParameter(0, 1);
-    deepFilter.SetParameter(1, 2);
-    deepFilter.SetParameter(2, 100);
-    deepFilter.SetParameter(3, 1);
-    deepFilter.SetParameter(4, 0);
-
-    cabinet.SetParameter(1, 0);
-    cabinet.SetParameter(0, 1);
+    cabinet.SetParameter(LWTCabinet::kType, 0);
+    cabinet.SetParameter(LWTCabinet::kEnabled, 1);
 
     // From rate 0 so that 44100 counts as a change.
     fs = 0.0;
@@ -277,7 +247,7 @@ LWT::LWT()
     params.drive = -1.0;
     params.limiter = -1.0;
     params.eqEnable = false;
-    for (double& b : params.eqBand)
+    for (Relaxed<double>& b : params.eqBand)
         b = -1.0;
     params.eqOutput = -1.0;
     params.cabinetSelect = -1;
@@ -323,73 +293,69 @@ LWT::~LWT()
 
 void LWT::SetParameter(int index, double value)
 {
+    if (isEqBand(index)) {
+        const int k = index - kEqBand1Param;
+        if (numberChanged(params.eqBand[k], value))
+            eq.SetParameter(GraphicEQ7::kBandGain0 + k, value);
+        return;
+    }
     switch (index) {
-    case 0:
+    case kGainParam:
         if (!(value >= 0.0 && value <= 1.0) || !numberChanged(params.gain, value))
             return;
-        gainControl.SetParameter(1, range(value, 0.02, 1.0));
+        gainControl.SetParameter(GainControl::kLevel, range(value, 0.02, 1.0));
         return;
-    case 1:
+    case kBoostParam:
         if (switchChanged(params.boost, value))
-            preamp.SetParameter(9, params.boost ? 40.0 : 20.0);
+            preamp.SetParameter(Tube::kGainDb, params.boost ? 40.0 : 20.0);
         return;
-    case 2:
+    case kBassParam:
         if (numberChanged(params.bass, value))
-            bassFilter.SetParameter(4, value);
+            bassFilter.SetParameter(Filter::kGain, value);
         return;
-    case 3:
+    case kMidsParam:
         if (numberChanged(params.mids, value))
-            midsFilter.SetParameter(4, value);
+            midsFilter.SetParameter(Filter::kGain, value);
         return;
-    case 4:
+    case kMidFreqParam:
         // +inf is stored; the filter refuses it as above half the rate.
         if (value > 0.0 && value != params.midFreq) {
             params.midFreq = value;
-            midsFilter.SetParameter(2, value);
+            midsFilter.SetParameter(Filter::kFreq, value);
         }
         return;
-    case 5:
+    case kTrebleParam:
         if (numberChanged(params.treble, value))
-            trebleFilter.SetParameter(4, value);
+            trebleFilter.SetParameter(Filter::kGain, value);
         return;
-    case 6:
+    case kBrightParam:
         if (switchChanged(params.bright, value)) {
             const double corner = params.bright ? 6000.0 : 2500.0;
-            brightFilter1.SetParameter(2, corner);
-            brightFilter2.SetParameter(2, corner);
+            brightFilter1.SetParameter(Filter::kFreq, corner);
+            brightFilter2.SetParameter(Filter::kFreq, corner);
         }
         return;
-    case 7:
+    case kDeepParam:
         if (switchChanged(params.deep, value))
-            deepFilter.SetParameter(2, params.deep ? 15.0 : 150.0);
+            deepFilter.SetParameter(Filter::kFreq, params.deep ? 15.0 : 150.0);
         return;
-    case 8:
+    case kDriveParam:
         if (numberChanged(params.drive, value))
-            power.SetParameter(9, value);
+            power.SetParameter(Tube::kGainDb, value);
         return;
-    case 9:
+    case kLimiterParam:
         if (value >= 0.0 && value <= 1.0 && numberChanged(params.limiter, value))
-            power.SetParameter(3, value);
+            power.SetParameter(Tube::kKnee, value);
         return;
-    case 10:
+    case kEqEnableParam:
         if (switchChanged(params.eqEnable, value))
-            eq.SetParameter(0, params.eqEnable ? 1.0 : 0.0);
+            eq.SetParameter(GraphicEQ7::kEnabled, params.eqEnable ? 1.0 : 0.0);
         return;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-        if (numberChanged(params.eqBand[index - 11], value))
-            eq.SetParameter(index - 9, value);
-        return;
-    case 18:
+    case kEqOutputParam:
         if (numberChanged(params.eqOutput, value))
-            eq.SetParameter(12, value);
+            eq.SetParameter(GraphicEQ7::kOutputGain, value);
         return;
-    case 19: {
+    case kCabinetSelectParam: {
         // Range-tested before the conversion, which a huge value or a NaN
         // would make undefined.
         const double rounded = std::floor(value + 0.5);
@@ -400,10 +366,10 @@ void LWT::SetParameter(int index, double value)
             return;
         params.cabinetSelect = c;
         if (c == 2) {
-            cabinet.SetParameter(0, 0.0);
+            cabinet.SetParameter(LWTCabinet::kEnabled, 0.0);
         } else {
-            cabinet.SetParameter(1, c);
-            cabinet.SetParameter(0, 1.0);
+            cabinet.SetParameter(LWTCabinet::kType, c);
+            cabinet.SetParameter(LWTCabinet::kEnabled, 1.0);
         }
         return;
     }
@@ -418,51 +384,68 @@ void LWT::SetParameter(int index, double value)
 
 double LWT::GetParameter(int index) const
 {
+    if (isEqBand(index))
+        return params.eqBand[index - kEqBand1Param];
     switch (index) {
-    case 0: return params.gain;
-    case 1: return params.boost ? 1.0 : 0.0;
-    case 2: return params.bass;
-    case 3: return params.mids;
-    case 4: return params.midFreq;
-    case 5: return params.treble;
-    case 6: return params.bright ? 1.0 : 0.0;
-    case 7: return params.deep ? 1.0 : 0.0;
-    case 8: return params.drive;
-    case 9: return params.limiter;
-    case 10: return params.eqEnable ? 1.0 : 0.0;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 17: return params.eqBand[index - 11];
-    case 18: return params.eqOutput;
-    case 19: return static_cast<double>(params.cabinetSelect);
+    case kGainParam: return params.gain;
+    case kBoostParam: return params.boost ? 1.0 : 0.0;
+    case kBassParam: return params.bass;
+    case kMidsParam: return params.mids;
+    case kMidFreqParam: return params.midFreq;
+    case kTrebleParam: return params.treble;
+    case kBrightParam: return params.bright ? 1.0 : 0.0;
+    case kDeepParam: return params.deep ? 1.0 : 0.0;
+    case kDriveParam: return params.drive;
+    case kLimiterParam: return params.limiter;
+    case kEqEnableParam: return params.eqEnable ? 1.0 : 0.0;
+    case kEqOutputParam: return params.eqOutput;
+    case kCabinetSelectParam: return static_cast<double>(params.cabinetSelect);
     case kMasterEnableParam: return params.masterEnable ? 1.0 : 0.0;
     case kClipLedParam: return clipLed ? 1.0 : 0.0;
     default: return 0.0;
     }
 }
 
+LWTParameters LWT::GetParameters() const
+{
+    LWTParameters p;
+    p.masterEnable = params.masterEnable;
+    p.gain = params.gain;
+    p.boost = params.boost;
+    p.bass = params.bass;
+    p.mids = params.mids;
+    p.midFreq = params.midFreq;
+    p.treble = params.treble;
+    p.bright = params.bright;
+    p.deep = params.deep;
+    p.drive = params.drive;
+    p.limiter = params.limiter;
+    p.eqEnable = params.eqEnable;
+    for (int k = 0; k < kNumEqBands; ++k)
+        p.eqBand[k] = params.eqBand[k];
+    p.eqOutput = params.eqOutput;
+    p.cabinetSelect = params.cabinetSelect;
+    return p;
+}
+
 void LWT::SetParameters(const LWTParameters& p)
 {
     SetParameter(kMasterEnableParam, p.masterEnable ? 1.0 : 0.0);
-    SetParameter(0, p.gain);
-    SetParameter(1, p.boost ? 1.0 : 0.0);
-    SetParameter(2, p.bass);
-    SetParameter(3, p.mids);
-    SetParameter(4, p.midFreq);
-    SetParameter(5, p.treble);
-    SetParameter(6, p.bright ? 1.0 : 0.0);
-    SetParameter(7, p.deep ? 1.0 : 0.0);
-    SetParameter(8, p.drive);
-    SetParameter(9, p.limiter);
-    SetParameter(10, p.eqEnable ? 1.0 : 0.0);
-    for (int i = 0; i < 7; ++i)
-        SetParameter(11 + i, p.eqBand[i]);
-    SetParameter(18, p.eqOutput);
-    SetParameter(19, static_cast<double>(p.cabinetSelect));
+    SetParameter(kGainParam, p.gain);
+    SetParameter(kBoostParam, p.boost ? 1.0 : 0.0);
+    SetParameter(kBassParam, p.bass);
+    SetParameter(kMidsParam, p.mids);
+    SetParameter(kMidFreqParam, p.midFreq);
+    SetParameter(kTrebleParam, p.treble);
+    SetParameter(kBrightParam, p.bright ? 1.0 : 0.0);
+    SetParameter(kDeepParam, p.deep ? 1.0 : 0.0);
+    SetParameter(kDriveParam, p.drive);
+    SetParameter(kLimiterParam, p.limiter);
+    SetParameter(kEqEnableParam, p.eqEnable ? 1.0 : 0.0);
+    for (int k = 0; k < kNumEqBands; ++k)
+        SetParameter(kEqBand1Param + k, p.eqBand[k]);
+    SetParameter(kEqOutputParam, p.eqOutput);
+    SetParameter(kCabinetSelectParam, static_cast<double>(p.cabinetSelect));
 }
 
 void LWT::SetFs(double rate)
@@ -475,27 +458,10 @@ void LWT::SetFs(double rate)
 
     // The preamp is told the nominal oversampled rate of the class, whatever
     // the true one.
-    double preampRate;
-    if (rate < 46050.0) {
-        factor = 4;
-        preampRate = 176400.0;
-    } else if (rate < 68100.0) {
-        factor = 4;
-        preampRate = 192000.0;
-    } else if (rate < 92100.0) {
-        factor = 2;
-        preampRate = 176400.0;
-    } else if (rate < 136200.0) {
-        factor = 2;
-        preampRate = 192000.0;
-    } else if (rate < 184200.0) {
-        factor = 1;
-        preampRate = 176400.0;
-    } else {
-        factor = 1;
-        preampRate = 192000.0;
-    }
+    const RateClass& rateClass = kRateClassTable[rateClassOf(rate)];
+    factor = rateClass.factor;
     factorGain = factor;
+    const double preampRate = rateClass.preampRate;
 
     master.SetFs(fs);
     gainControl.SetFs(fs);
@@ -611,7 +577,7 @@ void LWT::process(double* buffer, int count)
         return;
     }
 
-    if (!master.active) {
+    if (!master.IsActive()) {
         clipLed = false;
         return;
     }

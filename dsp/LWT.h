@@ -4,6 +4,8 @@
 #include "dsp/GainControl.h"
 #include "dsp/GraphicEQ7.h"
 #include "dsp/LWTCabinet.h"
+#include "dsp/ParameterIndex.h"
+#include "dsp/Relaxed.h"
 #include "dsp/SoftBypass.h"
 #include "dsp/Tube.h"
 #include "dsp/WhiteNoise.h"
@@ -21,7 +23,7 @@ struct LWTParameters {
     double drive;
     double limiter;
     bool eqEnable;
-    double eqBand[7];
+    double eqBand[kNumEqBands];
     double eqOutput;
     int cabinetSelect;
 };
@@ -29,17 +31,12 @@ struct LWTParameters {
 // The whole amp: every block by value in processing order, the preamp tube
 // oversampled 4, 2 or 1 times between a polyphase up-sampler and a decimator,
 // and the clip indicator. Settings arrive in engineering units (dB, Hz,
-// switch values, the cabinet selector).
+// switch values, the cabinet selector), indexed as in ParameterIndex.h.
 //
-// SetParameter and GetParameter may be called from another thread than
+// SetParameter and GetParameter may be called from other threads than
 // process; SetFs must not run during process.
 class LWT {
 public:
-    // Indices beyond the host's 0..19: the master crossfade switch, set only
-    // by the plug-in's constructor, and the read-only clip indicator.
-    static constexpr int kMasterEnableParam = 21;
-    static constexpr int kClipLedParam = 22;
-
     static constexpr int kTaps = 64;
     // The linear-phase low-pass shared by the up-sampler and the decimator.
     static const double us_filter[kTaps];
@@ -52,8 +49,13 @@ public:
     void SetParameter(int index, double value);
     double GetParameter(int index) const;
     void SetParameters(const LWTParameters& p);
-    LWTParameters GetParameters() const { return params; }
+    LWTParameters GetParameters() const;
     void SetFs(double rate);
+    double GetFs() const { return fs; }
+    // The oversampling factor of the preamp, 4, 2 or 1.
+    int GetFactor() const { return factor; }
+    // The length of the oversampled block: the last block's length times the factor.
+    int GetUpBufLength() const { return upBufLength; }
 
     // In place; the caller passes count >= 0.
     void process(double* buffer, int count);
@@ -66,7 +68,30 @@ public:
     void Decimate(const double* z, int count, double* y);
     void DetectClip(const double* y, int count);
 
-    LWTParameters params;
+private:
+    // The settings as SetParameter accepted them, laid out as an
+    // LWTParameters record; host threads store and read them concurrently.
+    struct Settings {
+        Relaxed<bool> masterEnable;
+        Relaxed<double> gain;
+        Relaxed<bool> boost;
+        Relaxed<double> bass;
+        Relaxed<double> mids;
+        Relaxed<double> midFreq;
+        Relaxed<double> treble;
+        Relaxed<bool> bright;
+        Relaxed<bool> deep;
+        Relaxed<double> drive;
+        Relaxed<double> limiter;
+        Relaxed<bool> eqEnable;
+        Relaxed<double> eqBand[kNumEqBands];
+        Relaxed<double> eqOutput;
+        Relaxed<int> cabinetSelect;
+    };
+
+    bool ResizeUpBuf(int n);
+
+    Settings params;
     double fs;
     double* upBuf;
     // The last 64 samples that entered the up-sampler and the decimator,
@@ -80,6 +105,10 @@ public:
     int upBufCapacity;
     double factorGain;
 
+public:
+    // The blocks, in the order of construction and processing. They are open
+    // so that tests and the stage benchmark can drive them one by one; the
+    // plug-in reaches them only through the chain's own operations.
     SoftBypass master;
     WhiteNoise noise;
     GainControl gainControl;
@@ -94,10 +123,9 @@ public:
     Filter brightFilter1;
     Filter brightFilter2;
 
-    bool clipLed;
+private:
+    // Written by process, read by the editor's thread.
+    Relaxed<bool> clipLed;
     double clipTimer;
     double invFs;
-
-private:
-    bool ResizeUpBuf(int n);
 };

@@ -7,15 +7,15 @@ LWTCabinet::LWTCabinet() : rateClass(0), pos(0), history{}
 {
     enabled = false;
     type = -1;
-    SetParameter(1, 0.0);
-    SetParameter(0, 1.0);
+    SetParameter(kType, 0.0);
+    SetParameter(kEnabled, 1.0);
     fs = 0.0;
     SetFs(44100.0);
 }
 
 void LWTCabinet::SetParameter(int index, double value)
 {
-    if (index == 0) {
+    if (index == kEnabled) {
         if (value >= 0.5 && !enabled) {
             enabled = true;
             bypass.SetState(1.0);
@@ -23,7 +23,7 @@ void LWTCabinet::SetParameter(int index, double value)
             enabled = false;
             bypass.SetState(0.0);
         }
-    } else if (index == 1) {
+    } else if (index == kType) {
         const double t = std::floor(value + 0.5);
         // Also rejects NaN before it could reach the int conversion.
         if (!(t >= 0.0 && t < kTypes))
@@ -34,17 +34,17 @@ void LWTCabinet::SetParameter(int index, double value)
 
 double LWTCabinet::GetParameter(int index) const
 {
-    if (index == 0)
+    if (index == kEnabled)
         return enabled ? 1.0 : 0.0;
-    if (index == 1)
+    if (index == kType)
         return type;
     return 0.0;
 }
 
 void LWTCabinet::SetParameters(LWTCabinetParameters p)
 {
-    SetParameter(0, p.enabled ? 1.0 : 0.0);
-    SetParameter(1, p.type);
+    SetParameter(kEnabled, p.enabled ? 1.0 : 0.0);
+    SetParameter(kType, p.type);
 }
 
 LWTCabinetParameters LWTCabinet::GetParameters() const
@@ -59,10 +59,7 @@ void LWTCabinet::SetFs(double newFs)
         return;
     fs = newFs;
     bypass.SetFs(newFs);
-    int c = 0;
-    while (c < kRateClasses - 1 && newFs >= kClassBounds[c])
-        ++c;
-    rateClass = c;
+    rateClass = rateClassOf(newFs);
 }
 
 namespace {
@@ -140,11 +137,12 @@ inline void convolveOne(const double* taps, double* history, int& pos, double* b
 
 void LWTCabinet::process(double* buffer, int count)
 {
-    if (!bypass.active)
+    if (!bypass.IsActive())
         return;
     bypass.senddry(buffer, count);
 
-    const double* taps = h + (kRateClasses * type + rateClass) * kTaps;
+    const int t = type;
+    const double* taps = h + (kRateClasses * t + rateClass) * kTaps;
     int i = 0;
     for (; i + kGroup <= count; i += kGroup)
         convolveGroup(taps, history, pos, buffer + i);

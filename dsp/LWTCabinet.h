@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/RateClass.h"
+#include "dsp/Relaxed.h"
 #include "dsp/SoftBypass.h"
 
 struct LWTCabinetParameters {
@@ -11,9 +13,12 @@ struct LWTCabinetParameters {
 // 256-tap responses (two cabinets, each at six sample-rate classes).
 class LWTCabinet {
 public:
+    enum Index { kEnabled = 0, kType, kNumParameters };
+
     static constexpr int kTaps = 256;
     static constexpr int kTypes = 2;
-    static constexpr int kRateClasses = 6;
+    // One response of each type per class of RateClass.h.
+    static constexpr int kRateClasses = ::kRateClasses;
     static constexpr int kResponses = kTypes * kRateClasses;
     static constexpr double kOutputFactor = 0.316;
 
@@ -27,6 +32,7 @@ public:
     double GetParameter(int index) const;
     void SetParameters(LWTCabinetParameters p);
     LWTCabinetParameters GetParameters() const;
+    // Not during process.
     void SetFs(double newFs);
     void process(double* buffer, int count);
 
@@ -34,15 +40,11 @@ public:
     double GetFs() const { return fs; }
     const SoftBypass& GetBypass() const { return bypass; }
 
-    // Lower bounds of rate classes 1..5, in Hz; a rate on a bound belongs to
-    // the class above.
-    static constexpr double kClassBounds[kRateClasses - 1] = {46050.0, 68100.0, 92100.0, 136200.0,
-                                                              184200.0};
-
 private:
     SoftBypass bypass;
-    bool enabled;
-    int type;
+    // Setters may run on a host thread while process runs on the audio thread.
+    Relaxed<bool> enabled;
+    Relaxed<int> type;
     int rateClass;
     int pos;
     double fs;

@@ -1,5 +1,19 @@
 #include "dsp/MonoBuffer.h"
 
+#include <new>
+
+namespace {
+
+// What a new length would have given, when it could not be had.
+bool zeros(double* dst, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = 0.0;
+    return false;
+}
+
+} // namespace
+
 MonoBuffer::MonoBuffer() : data(new double[1]), size(1), capacity(1) { data[0] = 0.0; }
 
 MonoBuffer::~MonoBuffer()
@@ -8,12 +22,15 @@ MonoBuffer::~MonoBuffer()
     data = nullptr;
 }
 
-void MonoBuffer::CheckBuffer(int n)
+bool MonoBuffer::CheckBuffer(int n)
 {
     if (n == size)
-        return;
+        return true;
     if (n > capacity) {
-        double* grown = new double[n];
+        // Allocated before the old storage goes, so a failure leaves it whole.
+        double* grown = new (std::nothrow) double[n];
+        if (!grown)
+            return false;
         delete[] data;
         data = grown;
         capacity = n;
@@ -21,6 +38,7 @@ void MonoBuffer::CheckBuffer(int n)
     size = n;
     for (int i = 0; i < n; ++i)
         data[i] = 0.0;
+    return true;
 }
 
 void MonoBuffer::Clear()
@@ -28,67 +46,67 @@ void MonoBuffer::Clear()
     for (int i = 0; i < size; ++i)
         data[i] = 0.0;
 }
-void MonoBuffer::Clear(int n) { CheckBuffer(n); Clear(); }
+bool MonoBuffer::Clear(int n) { return Resized(n, [&] { Clear(); }); }
 
 void MonoBuffer::Set(const double* src)
 {
     for (int i = 0; i < size; ++i)
         data[i] = src[i];
 }
-void MonoBuffer::Set(const double* src, int n) { CheckBuffer(n); Set(src); }
+bool MonoBuffer::Set(const double* src, int n) { return Resized(n, [&] { Set(src); }); }
 
 void MonoBuffer::SetInverted(const double* src)
 {
     for (int i = 0; i < size; ++i)
         data[i] = -src[i];
 }
-void MonoBuffer::SetInverted(const double* src, int n) { CheckBuffer(n); SetInverted(src); }
+bool MonoBuffer::SetInverted(const double* src, int n) { return Resized(n, [&] { SetInverted(src); }); }
 
 void MonoBuffer::Get(double* dst) const
 {
     for (int i = 0; i < size; ++i)
         dst[i] = data[i];
 }
-void MonoBuffer::Get(double* dst, int n) { CheckBuffer(n); Get(dst); }
+bool MonoBuffer::Get(double* dst, int n) { return Resized(n, [&] { Get(dst); }) || zeros(dst, n); }
 
 void MonoBuffer::GetInverted(double* dst) const
 {
     for (int i = 0; i < size; ++i)
         dst[i] = -data[i];
 }
-void MonoBuffer::GetInverted(double* dst, int n) { CheckBuffer(n); GetInverted(dst); }
+bool MonoBuffer::GetInverted(double* dst, int n) { return Resized(n, [&] { GetInverted(dst); }) || zeros(dst, n); }
 
 void MonoBuffer::Add(const double* src)
 {
     for (int i = 0; i < size; ++i)
         data[i] += src[i];
 }
-void MonoBuffer::Add(const double* src, int n) { CheckBuffer(n); Add(src); }
+bool MonoBuffer::Add(const double* src, int n) { return Resized(n, [&] { Add(src); }); }
 
 void MonoBuffer::Subtract(const double* src)
 {
     for (int i = 0; i < size; ++i)
         data[i] -= src[i];
 }
-void MonoBuffer::Subtract(const double* src, int n) { CheckBuffer(n); Subtract(src); }
+bool MonoBuffer::Subtract(const double* src, int n) { return Resized(n, [&] { Subtract(src); }); }
 
 void MonoBuffer::Multiply(const double* src)
 {
     for (int i = 0; i < size; ++i)
         data[i] *= src[i];
 }
-void MonoBuffer::Multiply(const double* src, int n) { CheckBuffer(n); Multiply(src); }
+bool MonoBuffer::Multiply(const double* src, int n) { return Resized(n, [&] { Multiply(src); }); }
 
 void MonoBuffer::Scale(double k)
 {
     for (int i = 0; i < size; ++i)
         data[i] *= k;
 }
-void MonoBuffer::Scale(double k, int n) { CheckBuffer(n); Scale(k); }
+bool MonoBuffer::Scale(double k, int n) { return Resized(n, [&] { Scale(k); }); }
 
 void MonoBuffer::Shift(double k)
 {
     for (int i = 0; i < size; ++i)
         data[i] += k;
 }
-void MonoBuffer::Shift(double k, int n) { CheckBuffer(n); Shift(k); }
+bool MonoBuffer::Shift(double k, int n) { return Resized(n, [&] { Shift(k); }); }

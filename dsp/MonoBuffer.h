@@ -2,6 +2,8 @@
 
 // A resizable array of doubles. A change of length zeroes the contents; the
 // storage keeps its capacity, so a length that was seen before never allocates.
+// Growing never throws: when the memory cannot be had, the buffer keeps its
+// old storage, length and contents, and the operation reports false.
 class MonoBuffer {
 public:
     MonoBuffer();
@@ -10,33 +12,48 @@ public:
     MonoBuffer& operator=(const MonoBuffer&) = delete;
 
     // The caller passes n >= 0.
-    void CheckBuffer(int n);
-    void Resize(int n) { CheckBuffer(n); }
+    bool CheckBuffer(int n);
+    bool Resize(int n) { return CheckBuffer(n); }
 
+    // The forms with a length resize first; when that fails they change
+    // nothing, except that Get and GetInverted still deliver the n zeros of a
+    // new length.
     void Clear();
-    void Clear(int n);
+    bool Clear(int n);
     void Set(const double* src);
-    void Set(const double* src, int n);
+    bool Set(const double* src, int n);
     void SetInverted(const double* src);
-    void SetInverted(const double* src, int n);
+    bool SetInverted(const double* src, int n);
     void Get(double* dst) const;
-    void Get(double* dst, int n);
+    bool Get(double* dst, int n);
     void GetInverted(double* dst) const;
-    void GetInverted(double* dst, int n);
+    bool GetInverted(double* dst, int n);
     void Add(const double* src);
-    void Add(const double* src, int n);
+    bool Add(const double* src, int n);
     void Subtract(const double* src);
-    void Subtract(const double* src, int n);
+    bool Subtract(const double* src, int n);
     void Multiply(const double* src);
-    void Multiply(const double* src, int n);
+    bool Multiply(const double* src, int n);
     void Scale(double k);
-    void Scale(double k, int n);
+    bool Scale(double k, int n);
     void Shift(double k);
-    void Shift(double k, int n);
+    bool Shift(double k, int n);
+
+    double* GetData() { return data; }
+    const double* GetData() const { return data; }
+    int GetSize() const { return size; }
+
+private:
+    template <class Op>
+    bool Resized(int n, Op&& op)
+    {
+        if (!CheckBuffer(n))
+            return false;
+        op();
+        return true;
+    }
 
     double* data;
     int size;
-
-private:
     int capacity;
 };

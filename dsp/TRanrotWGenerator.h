@@ -4,8 +4,10 @@
 #include <limits>
 
 // RANROT-W: a lagged-Fibonacci-like uniform generator on 17 pairs of 32-bit
-// words with lag 10 and left rotations by 19 and 27 bits. The same seed gives
-// the same sequence.
+// words with lag 10 and left rotations by 19 and 27 bits. Each step makes a
+// word Z from the first column, rotated by 19, and a word Y from the second,
+// rotated by 27; the value is X = Y + Z * 2^32 scaled to [0, 1). The same seed
+// gives the same sequence.
 class TRanrotWGenerator {
 public:
     explicit TRanrotWGenerator(uint32_t seed);
@@ -42,6 +44,8 @@ inline long double TRanrotWGenerator::Random()
         p1 = KK - 1;
     if (--p2 < 0)
         p2 = KK - 1;
-    const uint64_t bits = (static_cast<uint64_t>(y) << 32 | z) >> (64 - kFractionBits);
+    // X = Y + Z * 2^32, its top bits as the fraction.
+    const uint64_t x = static_cast<uint64_t>(z) << 32 | y;
+    const uint64_t bits = x >> (64 - kFractionBits);
     return static_cast<long double>(bits) * (1.0L / static_cast<long double>(uint64_t(1) << kFractionBits));
 }

@@ -90,13 +90,13 @@ Tube::Tube()
 
 void Tube::SetParameter(int index, double value)
 {
-    TubeParameters& p = params;
+    Settings& p = params;
     switch (index) {
-    case 0:
+    case kEnabled:
         p.enabled = value >= 0.5;
         bypass.SetState(p.enabled ? 1.0 : 0.0);
         return;
-    case 1:
+    case kGain:
         if (value == p.gain)
             return;
         if (value < 0.0) {
@@ -106,7 +106,7 @@ void Tube::SetParameter(int index, double value)
             p.gain = value;
         }
         break;
-    case 2:
+    case kInvert:
         if (value < 0.5 && p.invert)
             p.invert = false;
         else if (value >= 0.5 && !p.invert)
@@ -114,22 +114,22 @@ void Tube::SetParameter(int index, double value)
         else
             return;
         break;
-    case 3:
+    case kKnee:
         if (!(value >= 0.0 && value <= 1.0) || value == p.knee)
             return;
         p.knee = value;
         break;
-    case 4:
+    case kAsymmetry:
         if (!(value >= -1.0 && value <= 1.0) || value == p.asymmetry)
             return;
         p.asymmetry = value;
         break;
-    case 5:
+    case kBias:
         if (!(value > -1.0 && value < 1.0) || value == p.bias)
             return;
         p.bias = value;
         break;
-    case 6:
+    case kFeedback:
         if (value < 0.5 && p.feedback)
             p.feedback = false;
         else if (value >= 0.5 && !p.feedback)
@@ -137,17 +137,17 @@ void Tube::SetParameter(int index, double value)
         else
             return;
         break;
-    case 7:
+    case kFeedbackLevel:
         if (!(value < 0.0) || value == p.feedbackLevel)
             return;
         p.feedbackLevel = value;
         break;
-    case 8:
+    case kFeedbackFreq:
         if (!(value > 0.0 && value < 0.5 * fs) || value == p.feedbackFreq)
             return;
         p.feedbackFreq = value;
         break;
-    case 9: {
+    case kGainDb: {
         const double g = std::pow(10.0, 0.05 * value);
         if (g == p.gain)
             return;
@@ -163,31 +163,37 @@ void Tube::SetParameter(int index, double value)
 double Tube::GetParameter(int index) const
 {
     switch (index) {
-    case 0: return params.enabled ? 1.0 : 0.0;
-    case 1: return params.gain;
-    case 2: return params.invert ? 1.0 : 0.0;
-    case 3: return params.knee;
-    case 4: return params.asymmetry;
-    case 5: return params.bias;
-    case 6: return params.feedback ? 1.0 : 0.0;
-    case 7: return params.feedbackLevel;
-    case 8: return params.feedbackFreq;
-    case 9: return 20.0 * std::log10(params.gain);
+    case kEnabled: return params.enabled ? 1.0 : 0.0;
+    case kGain: return params.gain;
+    case kInvert: return params.invert ? 1.0 : 0.0;
+    case kKnee: return params.knee;
+    case kAsymmetry: return params.asymmetry;
+    case kBias: return params.bias;
+    case kFeedback: return params.feedback ? 1.0 : 0.0;
+    case kFeedbackLevel: return params.feedbackLevel;
+    case kFeedbackFreq: return params.feedbackFreq;
+    case kGainDb: return 20.0 * std::log10(params.gain);
     default: return 0.0;
     }
 }
 
 void Tube::SetParameters(const TubeParameters& p)
 {
-    SetParameter(0, p.enabled ? 1.0 : 0.0);
-    SetParameter(1, p.gain);
-    SetParameter(2, p.invert ? 1.0 : 0.0);
-    SetParameter(3, p.knee);
-    SetParameter(4, p.asymmetry);
-    SetParameter(5, p.bias);
-    SetParameter(6, p.feedback ? 1.0 : 0.0);
-    SetParameter(7, p.feedbackLevel);
-    SetParameter(8, p.feedbackFreq);
+    SetParameter(kEnabled, p.enabled ? 1.0 : 0.0);
+    SetParameter(kGain, p.gain);
+    SetParameter(kInvert, p.invert ? 1.0 : 0.0);
+    SetParameter(kKnee, p.knee);
+    SetParameter(kAsymmetry, p.asymmetry);
+    SetParameter(kBias, p.bias);
+    SetParameter(kFeedback, p.feedback ? 1.0 : 0.0);
+    SetParameter(kFeedbackLevel, p.feedbackLevel);
+    SetParameter(kFeedbackFreq, p.feedbackFreq);
+}
+
+TubeParameters Tube::GetParameters() const
+{
+    const Settings& p = params;
+    return {p.enabled, p.gain, p.invert, p.knee, p.asymmetry, p.bias, p.feedback, p.feedbackLevel, p.feedbackFreq};
 }
 
 void Tube::SetFs(double newFs)
@@ -204,7 +210,7 @@ void Tube::SetFs(double newFs)
 void Tube::Update()
 {
     const int b = xfade.curBank;
-    const TubeParameters& p = params;
+    const Settings& p = params;
     const Curve c = makeCurve(p.knee, p.asymmetry, p.bias);
     kneeLo[b] = c.L;
     kneeHi[b] = c.H;
@@ -277,115 +283,110 @@ double Tube::Function(double x) const
     return params.invert ? params.bias - yc : yc - params.bias;
 }
 
-// One sample through bank b, deciding feedback and sign per sample: only the
-// crossfade runs this, where the two banks may differ in both.
-double Tube::through(int b, double x)
+Tube::Bank Tube::LoadBank(int b) const
 {
-    if (!bankFeedback[b]) {
-        const double yc = curve(bankGain[b] * x, kneeLo[b], kneeHi[b], lowC[b], lowD[b], highE[b],
-                                highF[b], midOffset[b]);
-        return bankInvert[b] ? bankBias[b] - yc : yc - bankBias[b];
-    }
-    sPrev[b] = s[b];
-    yPrev[b] = y[b];
-    const double P = lpPole[b] * sPrev[b] + lpGain[b] * yPrev[b];
-    const double e = x * selSlope[b];
-    const double vLo = e + selLo[b];
-    const double vHi = e + selHi[b];
-    double sn;
-    if (P + loopLo[b] > vLo) {
-        const double beta = (P * betaP[b] + x * betaX[b]) + betaLo[b];
-        const double disc = (((P * discPX[b]) * x + P * discLoP[b]) + x * discLoX[b]) + discLo0[b] + beta * beta;
-        sn = (std::sqrt(disc) - beta) * rootLo[b];
-    } else if (vHi > P + loopHi[b]) {
-        const double beta = (P * betaP[b] + x * betaX[b]) + betaHi[b];
-        const double disc = (((P * discPX[b]) * x + P * discHiP[b]) + x * discHiX[b]) + discHi0[b] + beta * beta;
-        sn = (beta + std::sqrt(disc)) * rootHi[b];
-    } else {
-        sn = (P * linP[b] + x * linX[b]) + lin0[b];
-    }
-    s[b] = sn;
-    const double u = (x - fbAmount[b] * sn) * bankGain[b];
-    const double yn = curve(u, kneeLo[b], kneeHi[b], lowC[b], lowD[b], highE[b], highF[b], midOffset[b]) - bankBias[b];
-    y[b] = yn;
-    return bankInvert[b] ? -yn : yn;
+    return {bankInvert[b], bankFeedback[b], bankGain[b], bankBias[b], fbAmount[b],
+            kneeLo[b],     kneeHi[b],       lowC[b],     lowD[b],     highE[b],
+            highF[b],      midOffset[b],    lpPole[b],   lpGain[b],   selSlope[b],
+            selLo[b],      selHi[b],        loopLo[b],   loopHi[b],   rootLo[b],
+            rootHi[b],     betaP[b],        betaX[b],    betaLo[b],   betaHi[b],
+            discPX[b],     discLoP[b],      discLoX[b],  discLo0[b],  discHiP[b],
+            discHiX[b],    discHi0[b],      linP[b],     linX[b],     lin0[b],
+            sPrev[b],      s[b],            yPrev[b],    y[b]};
 }
 
-// The same arithmetic as `through` with the bank held in locals, so nothing is
-// reloaded per sample because the buffer might alias the bank.
-template <bool Feedback, bool Invert>
-void Tube::runSteady(double* buffer, int count, int b)
+void Tube::StoreLoopState(int b, const Bank& k)
 {
-    const double L = kneeLo[b], H = kneeHi[b], C = lowC[b], D = lowD[b], E = highE[b], F = highF[b],
-                 G = midOffset[b];
-    const double gain = bankGain[b], bias = bankBias[b];
-    if (!Feedback) {
-        for (int i = 0; i < count; ++i) {
-            const double yc = curve(gain * buffer[i], L, H, C, D, E, F, G);
-            buffer[i] = Invert ? bias - yc : yc - bias;
-        }
-        return;
+    sPrev[b] = k.sPrev;
+    s[b] = k.s;
+    yPrev[b] = k.yPrev;
+    y[b] = k.y;
+}
+
+struct Tube::Dynamic {
+    static bool feedback(const Bank& k) { return k.feedback; }
+    static bool invert(const Bank& k) { return k.invert; }
+};
+
+template <bool Feedback, bool Invert>
+struct Tube::Fixed {
+    static constexpr bool feedback(const Bank&) { return Feedback; }
+    static constexpr bool invert(const Bank&) { return Invert; }
+};
+
+template <class Path>
+inline double Tube::Tick(Bank& k, double x)
+{
+    if (!Path::feedback(k)) {
+        const double yc = curve(k.gain * x, k.kneeLo, k.kneeHi, k.lowC, k.lowD, k.highE, k.highF, k.midOffset);
+        return Path::invert(k) ? k.bias - yc : yc - k.bias;
     }
-    const double fb = fbAmount[b];
-    const double pole = lpPole[b], lpg = lpGain[b];
-    const double slope = selSlope[b], sLo = selLo[b], sHi = selHi[b];
-    const double lLo = loopLo[b], lHi = loopHi[b];
-    const double rLo = rootLo[b], rHi = rootHi[b];
-    const double bP = betaP[b], bX = betaX[b], bLo = betaLo[b], bHi = betaHi[b];
-    const double dPX = discPX[b], dLoP = discLoP[b], dLoX = discLoX[b], dLo0 = discLo0[b];
-    const double dHiP = discHiP[b], dHiX = discHiX[b], dHi0 = discHi0[b];
-    const double lP = linP[b], lX = linX[b], l0 = lin0[b];
-    double sp = sPrev[b], sc = s[b], yp = yPrev[b], yc = y[b];
-    for (int i = 0; i < count; ++i) {
-        const double x = buffer[i];
-        sp = sc;
-        yp = yc;
-        const double P = pole * sp + lpg * yp;
-        const double e = x * slope;
-        const double vLo = e + sLo;
-        const double vHi = e + sHi;
-        if (P + lLo > vLo) {
-            const double beta = (P * bP + x * bX) + bLo;
-            const double disc = (((P * dPX) * x + P * dLoP) + x * dLoX) + dLo0 + beta * beta;
-            sc = (std::sqrt(disc) - beta) * rLo;
-        } else if (vHi > P + lHi) {
-            const double beta = (P * bP + x * bX) + bHi;
-            const double disc = (((P * dPX) * x + P * dHiP) + x * dHiX) + dHi0 + beta * beta;
-            sc = (beta + std::sqrt(disc)) * rHi;
-        } else {
-            sc = (P * lP + x * lX) + l0;
-        }
-        const double u = (x - fb * sc) * gain;
-        yc = curve(u, L, H, C, D, E, F, G) - bias;
-        buffer[i] = Invert ? -yc : yc;
+    k.sPrev = k.s;
+    k.yPrev = k.y;
+    const double P = k.lpPole * k.sPrev + k.lpGain * k.yPrev;
+    const double e = x * k.selSlope;
+    const double vLo = e + k.selLo;
+    const double vHi = e + k.selHi;
+    double sn;
+    if (P + k.loopLo > vLo) {
+        const double beta = (P * k.betaP + x * k.betaX) + k.betaLo;
+        const double disc = (((P * k.discPX) * x + P * k.discLoP) + x * k.discLoX) + k.discLo0 + beta * beta;
+        sn = (std::sqrt(disc) - beta) * k.rootLo;
+    } else if (vHi > P + k.loopHi) {
+        const double beta = (P * k.betaP + x * k.betaX) + k.betaHi;
+        const double disc = (((P * k.discPX) * x + P * k.discHiP) + x * k.discHiX) + k.discHi0 + beta * beta;
+        sn = (beta + std::sqrt(disc)) * k.rootHi;
+    } else {
+        sn = (P * k.linP + x * k.linX) + k.lin0;
     }
-    sPrev[b] = sp;
-    s[b] = sc;
-    yPrev[b] = yp;
-    y[b] = yc;
+    k.s = sn;
+    const double u = (x - k.fbAmount * sn) * k.gain;
+    const double yn = curve(u, k.kneeLo, k.kneeHi, k.lowC, k.lowD, k.highE, k.highF, k.midOffset) - k.bias;
+    k.y = yn;
+    return Path::invert(k) ? -yn : yn;
+}
+
+template <bool Feedback, bool Invert>
+void Tube::RunSteady(double* buffer, int count)
+{
+    const int b = xfade.curBank;
+    Bank k = LoadBank(b);
+    for (int i = 0; i < count; ++i)
+        buffer[i] = Tick<Fixed<Feedback, Invert>>(k, buffer[i]);
+    StoreLoopState(b, k);
 }
 
 void Tube::process(double* buffer, int count)
 {
-    if (!bypass.active)
+    if (!bypass.IsActive())
         return;
     bypass.senddry(buffer, count);
     if (xfade.Begin())
         Update();
     if (xfade.fading) {
-        xfade.Fade(buffer, count, [this](int b, double x) { return through(b, x); });
+        // The two banks may differ in feedback and sign, so each sample asks its bank.
+        const int nb = xfade.curBank;
+        const int ob = xfade.otherBank;
+        Bank kNew = LoadBank(nb);
+        Bank kOld = LoadBank(ob);
+        double* const buffers[1] = {buffer};
+        xfade.Fade(
+            buffers, count, [&](int, double x) { return Tick<Dynamic>(kNew, x); },
+            [&](int, double x) { return Tick<Dynamic>(kOld, x); });
+        StoreLoopState(nb, kNew);
+        StoreLoopState(ob, kOld);
     } else {
         const int b = xfade.curBank;
         if (bankFeedback[b]) {
             if (bankInvert[b])
-                runSteady<true, true>(buffer, count, b);
+                RunSteady<true, true>(buffer, count);
             else
-                runSteady<true, false>(buffer, count, b);
+                RunSteady<true, false>(buffer, count);
         } else {
             if (bankInvert[b])
-                runSteady<false, true>(buffer, count, b);
+                RunSteady<false, true>(buffer, count);
             else
-                runSteady<false, false>(buffer, count, b);
+                RunSteady<false, false>(buffer, count);
         }
     }
     bypass.process(buffer, count);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BankCrossfade.h"
+#include "dsp/Relaxed.h"
 #include "dsp/SoftBypass.h"
 
 struct TubeParameters {
@@ -22,21 +23,76 @@ struct TubeParameters {
 // coefficient bank; process reads only bank values, never the settings.
 class Tube {
 public:
+    enum Index {
+        kEnabled = 0,
+        kGain,          // linear; a negative gain also switches inversion on
+        kInvert,
+        kKnee,
+        kAsymmetry,
+        kBias,
+        kFeedback,
+        kFeedbackLevel, // dB
+        kFeedbackFreq,  // Hz
+        kGainDb,
+        kNumParameters
+    };
+
+    // One bank's values: its copies of the settings, its curve, the loop's
+    // filter and solver constants and the loop state.
+    struct Bank {
+        bool invert, feedback;
+        double gain, bias, fbAmount;
+        double kneeLo, kneeHi, lowC, lowD, highE, highF, midOffset;
+        double lpPole, lpGain, selSlope, selLo, selHi, loopLo, loopHi, rootLo, rootHi;
+        double betaP, betaX, betaLo, betaHi, discPX, discLoP, discLoX, discLo0, discHiP, discHiX, discHi0;
+        double linP, linX, lin0;
+        // The loop state, the only part that processing changes.
+        double sPrev, s, yPrev, y;
+    };
+
     Tube();
 
+    // Setters may run on a host thread while process runs on the audio
+    // thread; SetFs must not run during process.
     void SetParameter(int index, double value);
     double GetParameter(int index) const;
     void SetParameters(const TubeParameters& p);
-    TubeParameters GetParameters() const { return params; }
+    TubeParameters GetParameters() const;
     void SetFs(double newFs);
+    double GetFs() const { return fs; }
 
-    void Update();
     void process(double* buffer, int count);
 
     // The static curve of the current settings, without feedback or banks.
     double Function(double x) const;
 
-    TubeParameters params;
+    // What bank 0 or 1 holds, and which of them runs outside a fade (during a
+    // fade, the new one).
+    Bank GetBank(int b) const { return LoadBank(b); }
+    int GetCurrentBank() const { return xfade.curBank; }
+    // A crossfade between the banks is running.
+    bool IsFading() const { return xfade.fading; }
+    // A change waits for the next process to crossfade to it.
+    bool IsPending() const { return xfade.IsPending(); }
+    const SoftBypass& GetBypass() const { return bypass; }
+
+private:
+    // The settings as the setters store them, read by process.
+    struct Settings {
+        Relaxed<bool> enabled;
+        Relaxed<double> gain;
+        Relaxed<bool> invert;
+        Relaxed<double> knee;
+        Relaxed<double> asymmetry;
+        Relaxed<double> bias;
+        Relaxed<bool> feedback;
+        Relaxed<double> feedbackLevel;
+        Relaxed<double> feedbackFreq;
+    };
+
+    void Update();
+
+    Settings params;
 
     bool bankInvert[2];
     bool bankFeedback[2];
@@ -86,8 +142,20 @@ public:
     BankCrossfade xfade;
     SoftBypass bypass;
 
-private:
-    double through(int b, double x);
+    // A bank is held in locals for a block.
+    Bank LoadBank(int b) const;
+    void StoreLoopState(int b, const Bank& k);
+
+    // How one sample decides on feedback and sign: from the bank itself
+    // (Dynamic, as a crossfade between banks of either kind needs) or fixed at
+    // compile time for a steady block.
+    struct Dynamic;
     template <bool Feedback, bool Invert>
-    void runSteady(double* buffer, int count, int b);
+    struct Fixed;
+
+    // One sample through one bank.
+    template <class Path>
+    static double Tick(Bank& k, double x);
+    template <bool Feedback, bool Invert>
+    void RunSteady(double* buffer, int count);
 };

@@ -6,21 +6,21 @@ WhiteNoise::WhiteNoise()
     : enabled(false), amp(0.0), fs(44100.0), generator(new TRanrotWGenerator(1))
 {
     bypass.SetFs(fs);
-    SetParameter(0, 1.0);
-    SetParameter(1, 1.0);
+    SetParameter(kEnabled, 1.0);
+    SetParameter(kAmp, 1.0);
 }
 
 void WhiteNoise::SetParameter(int index, double value)
 {
     switch (index) {
-    case 0:
+    case kEnabled:
         enabled = value >= 0.5;
         bypass.SetState(enabled ? 1.0 : 0.0);
         break;
-    case 1:
+    case kAmp:
         amp = value;
         break;
-    case 3:
+    case kAmpDb:
         amp = std::pow(10.0, 0.05 * value);
         break;
     default:
@@ -30,17 +30,17 @@ void WhiteNoise::SetParameter(int index, double value)
 
 double WhiteNoise::GetParameter(int index) const
 {
-    if (index == 0)
+    if (index == kEnabled)
         return enabled ? 1.0 : 0.0;
-    if (index == 1)
+    if (index == kAmp)
         return amp;
     return 0.0;
 }
 
 void WhiteNoise::SetParameters(const WhiteNoiseParameters& p)
 {
-    SetParameter(0, p.enabled ? 1.0 : 0.0);
-    SetParameter(1, p.amp);
+    SetParameter(kEnabled, p.enabled ? 1.0 : 0.0);
+    SetParameter(kAmp, p.amp);
 }
 
 void WhiteNoise::SetFs(double newFs)
@@ -51,32 +51,34 @@ void WhiteNoise::SetFs(double newFs)
     bypass.SetFs(newFs);
 }
 
-void WhiteNoise::process(double* buffer, int count)
+template <bool Replace>
+void WhiteNoise::Run(double* buffer, int count)
 {
-    if (!bypass.active)
+    if (!bypass.IsActive())
         return;
+    // Replacing, the dry copy is silence, so that switching off fades to silence.
+    if (Replace)
+        for (int i = 0; i < count; ++i)
+            buffer[i] = 0.0;
     bypass.senddry(buffer, count);
     const double scale = 2.0 * amp;
     TRanrotWGenerator& gen = *generator;
     for (int i = 0; i < count; ++i) {
         const long double r = gen.Random();
-        buffer[i] = static_cast<double>(buffer[i] + (r - 0.5L) * scale);
+        if (Replace)
+            buffer[i] = static_cast<double>((r - 0.5L) * scale);
+        else
+            buffer[i] = static_cast<double>(buffer[i] + (r - 0.5L) * scale);
     }
     bypass.process(buffer, count);
 }
 
+void WhiteNoise::process(double* buffer, int count)
+{
+    Run<false>(buffer, count);
+}
+
 void WhiteNoise::output(double* buffer, int count)
 {
-    if (!bypass.active)
-        return;
-    for (int i = 0; i < count; ++i)
-        buffer[i] = 0.0;
-    bypass.senddry(buffer, count);
-    const double scale = 2.0 * amp;
-    TRanrotWGenerator& gen = *generator;
-    for (int i = 0; i < count; ++i) {
-        const long double r = gen.Random();
-        buffer[i] = static_cast<double>((r - 0.5L) * scale);
-    }
-    bypass.process(buffer, count);
+    Run<true>(buffer, count);
 }

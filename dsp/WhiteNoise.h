@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Relaxed.h"
 #include "dsp/SoftBypass.h"
 #include "dsp/TRanrotWGenerator.h"
 
@@ -14,6 +15,9 @@ struct WhiteNoiseParameters {
 // Every instance is seeded alike, so every instance makes the same noise.
 class WhiteNoise {
 public:
+    // Index 2 is not used.
+    enum Index { kEnabled = 0, kAmp = 1, kAmpDb = 3 };
+
     WhiteNoise();
 
     void SetParameter(int index, double value);
@@ -22,13 +26,23 @@ public:
     WhiteNoiseParameters GetParameters() const { return {enabled, amp}; }
     void SetFs(double newFs);
 
+    double GetFs() const { return fs; }
+
     // Adds noise in place.
     void process(double* buffer, int count);
     // Writes noise in place of the contents.
     void output(double* buffer, int count);
 
-    bool enabled;
-    double amp;
+    const SoftBypass& GetBypass() const { return bypass; }
+
+private:
+    // Adds noise to the buffer, or writes it into the buffer when Replace.
+    template <bool Replace>
+    void Run(double* buffer, int count);
+
+    // Setters may run on a host thread while process runs on the audio thread.
+    Relaxed<bool> enabled;
+    Relaxed<double> amp;
     double fs;
     SoftBypass bypass;
     std::unique_ptr<TRanrotWGenerator> generator;

@@ -3,6 +3,8 @@
 // every value the host sent lies within 0..1.
 #include "fuzz/FuzzHost.h"
 
+#include "dsp/ParameterIndex.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -21,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char text[256];
 
     while (in.remaining_bytes() > 0) {
-        const VstInt32 index = in.ConsumeBool() ? in.ConsumeIntegralInRange(0, 19) : in.ConsumeIntegral<VstInt32>();
+        const VstInt32 index = in.ConsumeBool() ? in.ConsumeIntegralInRange(0, kNumParams - 1) : in.ConsumeIntegral<VstInt32>();
         float value;
         if (in.ConsumeBool()) {
             value = in.ConsumeFloatingPointInRange(0.0f, 1.0f);

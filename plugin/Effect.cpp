@@ -46,7 +46,7 @@ Effect::Effect(audioMasterCallback audioMaster)
 
     amp.SetFs(static_cast<double>(sampleRate));
     // The chain's master crossfade switch; hosts never see it.
-    amp.SetParameter(LWT::kMasterEnableParam, 1.0);
+    amp.SetParameter(kMasterEnableParam, 1.0);
 
     chainEnabled = true;
 
@@ -96,8 +96,8 @@ float Effect::getParameter(VstInt32 index)
 {
     if (isHostParameter(index))
         return params[index].getValue();
-    if (index == LWT::kClipLedParam)
-        return static_cast<float>(amp.GetParameter(LWT::kClipLedParam));
+    if (index == kClipLedParam)
+        return static_cast<float>(amp.GetParameter(kClipLedParam));
     return 0.0f;
 }
 

@@ -2,9 +2,12 @@
 
 #include "platform/vst/AudioEffectX.h"
 #include "plugin/EffectProgram.h"
+#include "plugin/FactoryPrograms.h"
 #include "plugin/Parameter.h"
 
 #include "dsp/LWT.h"
+#include "dsp/ParameterIndex.h"
+#include "dsp/Relaxed.h"
 
 #include <memory>
 
@@ -15,8 +18,7 @@ AudioEffect* createEffectInstance(audioMasterCallback audioMaster);
 // and writes the result to every output.
 class Effect : public AudioEffectX {
 public:
-    static constexpr VstInt32 kNumPrograms = 10;
-    static constexpr VstInt32 kNumParams = 20;
+    static constexpr VstInt32 kNumPrograms = kFactoryProgramCount;
     static constexpr VstInt32 kInitialWorkBufferSize = 1024;
 
     explicit Effect(audioMasterCallback audioMaster);
@@ -70,5 +72,6 @@ private:
     std::unique_ptr<double[]> workBuffer;
     VstInt32 workBufferSize;
     LWT amp;
-    bool chainEnabled;
+    // Switched by the host's bypass while the audio thread reads it.
+    Relaxed<bool> chainEnabled;
 };

@@ -5,7 +5,7 @@
 EffectProgram::EffectProgram() : name(), values()
 {
     setName("Default Program");
-    for (float& v : values)
+    for (Relaxed<float>& v : values)
         v = 0.5f;
 }
 

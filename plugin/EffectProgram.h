@@ -1,11 +1,14 @@
 #pragma once
 
+#include "dsp/ParameterIndex.h"
+#include "dsp/Relaxed.h"
+
 // One program: a zero-padded name (24 characters fill it with no terminator)
 // and a value for every host parameter, in index order.
 class EffectProgram {
 public:
     static constexpr int kNameSize = 24;
-    static constexpr int kValueCount = 20;
+    static constexpr int kValueCount = kNumParams;
 
     EffectProgram();
 
@@ -20,5 +23,6 @@ public:
 
 private:
     char name[kNameSize];
-    float values[kValueCount];
+    // Edited on whichever thread sets a parameter.
+    Relaxed<float> values[kValueCount];
 };

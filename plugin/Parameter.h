@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Relaxed.h"
+
 // One host parameter as the host sees it: the last value set and two
 // zero-padded text fields. A name of the full width fills its field with no
 // terminator, so the getters copy the whole field and terminate the copy.
@@ -23,7 +25,8 @@ public:
     void getLabel(char* text) const;
 
 private:
-    float value;
+    // Set on the host's automation or audio thread, read on its user-interface thread.
+    Relaxed<float> value;
     char name[kNameSize];
     char label[kLabelSize];
 };

@@ -1,6 +1,5 @@
 #include "plugin/ParameterTable.h"
 
-#include "dsp/LWT.h"
 #include "dsp/ParameterMapping.h"
 
 #include <cmath>
@@ -16,7 +15,7 @@ constexpr DisplayKind kNumber = DisplayKind::Number;
 
 } // namespace
 
-const ParameterInfo kParameterTable[kParameterCount] = {
+const ParameterInfo kParameterTable[kNumParams] = {
     {"Gain", kDirect, 0.0, 1.0, kPercent},
     {"Boost Enable", kDirect, 0.0, 1.0, kSwitch},
     {"Bass Level", kLinear, -15.0, 15.0, kNumber},
@@ -42,7 +41,7 @@ const ParameterInfo kParameterTable[kParameterCount] = {
 
 const char kParameterLabel[] = "amount";
 
-bool isHostParameter(int index) { return index >= 0 && index < kParameterCount; }
+bool isHostParameter(int index) { return index >= 0 && index < kNumParams; }
 
 const char* parameterName(int index)
 {
@@ -81,7 +80,7 @@ ParameterDisplay parameterDisplay(int index, double chainValue)
     DisplayKind kind = DisplayKind::Number;
     if (isHostParameter(index))
         kind = kParameterTable[index].display;
-    else if (index == LWT::kMasterEnableParam)
+    else if (index == kMasterEnableParam)
         kind = DisplayKind::Switch;
 
     switch (kind) {

@@ -1,9 +1,10 @@
 #pragma once
 
 // The host parameters, declared once: every name, label, mapping onto the
-// chain's units and display text comes from kParameterTable.
+// chain's units and display text comes from kParameterTable, in the order of
+// ParameterIndex.h.
 
-constexpr int kParameterCount = 20;
+#include "dsp/ParameterIndex.h"
 
 // How a host value v (0..1) becomes the chain's setting.
 enum class ChainMapping {
@@ -29,14 +30,14 @@ struct ParameterInfo {
     DisplayKind display;
 };
 
-extern const ParameterInfo kParameterTable[kParameterCount];
+extern const ParameterInfo kParameterTable[kNumParams];
 
 // The unit label of every host parameter.
 extern const char kParameterLabel[];
 
 bool isHostParameter(int index);
 
-// Null for an index outside 0..kParameterCount-1.
+// Null for an index outside 0..kNumParams-1.
 const char* parameterName(int index);
 const char* parameterLabel(int index);
 

@@ -27,12 +27,13 @@ TEST(BankCrossfade, LeadAndLengthOfTheFadeForEachOwnersConstants)
         BankCrossfade x(c.startWeight, c.fadeTime);
         x.SetFs(c.fs);
         ASSERT_TRUE(x.Begin());
-        const int oldBank = x.otherBank;
-        auto through = [&](int bank, double) { return bank == oldBank ? 1.0 : 0.0; };
+        auto newBank = [](int, double) { return 0.0; };
+        auto oldBank = [](int, double) { return 1.0; };
         int held = 0, end = 0;
         for (int n = 1; n <= 10 * c.endSample && x.fading; ++n) {
             double s = 0.0;
-            x.Process(&s, 1, through);
+            double* const buffers[1] = {&s};
+            x.Fade(buffers, 1, newBank, oldBank);
             if (s == 1.0)
                 held = n;
             if (!x.fading)
@@ -50,11 +51,13 @@ TEST(BankCrossfade, ChangesDuringAFadeWaitAndMakeOneFade)
     ASSERT_TRUE(x.Begin());
     EXPECT_EQ(x.curBank, 1);
     EXPECT_EQ(x.otherBank, 0);
-    x.dirty = true;
-    x.dirty = true;
+    x.Raise();
+    x.Raise();
     EXPECT_FALSE(x.Begin()) << "no new fade while one runs";
     std::vector<double> block(2000, 0.0);
-    x.Process(block.data(), 2000, [](int, double v) { return v; });
+    double* const buffers[1] = {block.data()};
+    auto through = [](int, double v) { return v; };
+    x.Fade(buffers, 2000, through, through);
     EXPECT_FALSE(x.fading);
     EXPECT_TRUE(x.Begin());
     EXPECT_EQ(x.curBank, 0) << "the banks swap roles again";

@@ -24,10 +24,11 @@ void run(Filter& f, std::vector<double>& signal, const std::vector<int>& blocks 
 // Lets every pending change and fade finish on silence, which leaves zero histories.
 void settle(Filter& f)
 {
-    std::vector<double> zeros(2048, 0.0);
-    run(f, zeros);
-    ASSERT_FALSE(f.cross.fading);
-    ASSERT_FALSE(f.cross.dirty);
+    std::vector<double> zeros(512, 0.0);
+    for (int block = 0; block < 100 && (block < 4 || f.IsFading() || f.IsPending()); ++block)
+        f.process(zeros.data(), static_cast<int>(zeros.size()));
+    ASSERT_FALSE(f.IsFading());
+    ASSERT_FALSE(f.IsPending());
 }
 
 
@@ -182,9 +183,9 @@ TEST(Filter, FlatSettingsPassTheSignalApartFromTheFlushRounding)
 }
 
 // Old and new settings used by the crossfade tests.
-const FilterParameters kOld = {true, 6, 800.0, 0.7071, 0.0};
-const FilterParameters kNew = {true, 7, 2500.0, 2.0, 6.0};
-const FilterParameters kThird = {true, 10, 300.0, 1.0, -9.0};
+const FilterParameters kOld = {true, Filter::kLowPass, 800.0, 0.7071, 0.0};
+const FilterParameters kNew = {true, Filter::kHighPass, 2500.0, 2.0, 6.0};
+const FilterParameters kThird = {true, Filter::kPeaking, 300.0, 1.0, -9.0};
 
 TEST(Filter, CrossfadeKeepsTheOldBankForOneMillisecondAndEndsAtThe1368thSample)
 {
@@ -198,7 +199,7 @@ TEST(Filter, CrossfadeKeepsTheOldBankForOneMillisecondAndEndsAtThe1368thSample)
     std::vector<double> past = before, pastOld = before;
     run(f, past);
     run(refOld, pastOld);
-    ASSERT_FALSE(f.cross.fading);
+    ASSERT_FALSE(f.IsFading());
     // The new bank starts from cleared histories: a filter that has seen only silence.
     Filter refNew;
     refNew.SetParameters(kNew);
@@ -207,9 +208,9 @@ TEST(Filter, CrossfadeKeepsTheOldBankForOneMillisecondAndEndsAtThe1368thSample)
     f.SetParameters(kNew);
     std::vector<double> y = after, yOld = after, yNew = after;
     f.process(y.data(), 1367);
-    EXPECT_TRUE(f.cross.fading) << "still fading after 1367 samples";
+    EXPECT_TRUE(f.IsFading()) << "still fading after 1367 samples";
     f.process(y.data() + 1367, 1);
-    EXPECT_FALSE(f.cross.fading) << "fade over after the 1368th sample";
+    EXPECT_FALSE(f.IsFading()) << "fade over after the 1368th sample";
     f.process(y.data() + 1368, static_cast<int>(y.size()) - 1368);
     run(refOld, yOld);
     run(refNew, yNew);
@@ -240,10 +241,10 @@ TEST(Filter, ChangeDuringAFadeWaitsForTheFirstBlockAfterIt)
     f.process(y.data() + block, block);
     // Mid-fade: the change is stored and waits.
     f.SetParameters(kThird);
-    EXPECT_TRUE(f.cross.dirty);
+    EXPECT_TRUE(f.IsPending());
     f.process(y.data() + 2 * block, block); // the first fade ends at sample 1368, inside this block
-    EXPECT_FALSE(f.cross.fading);
-    EXPECT_TRUE(f.cross.dirty);
+    EXPECT_FALSE(f.IsFading());
+    EXPECT_TRUE(f.IsPending());
     run(refNew, yNew);
     for (int i = 1368; i < 3 * block; ++i)
         ASSERT_EQ(y[i], yNew[i]) << "sample " << i << ": the second change must not be heard yet";
@@ -266,7 +267,7 @@ struct AcceptanceCase {
 };
 
 // Starting point of every row: steady at 44100 Hz with these settings.
-const FilterParameters kStart = {true, 6, 1000.0, 0.7071, 0.0};
+const FilterParameters kStart = {true, Filter::kLowPass, 1000.0, 0.7071, 0.0};
 
 TEST(Filter, SettersAndSetFsAcceptOnlyTheirIntervals)
 {
@@ -277,38 +278,41 @@ TEST(Filter, SettersAndSetFsAcceptOnlyTheirIntervals)
         return p;
     };
     const std::vector<AcceptanceCase> cases = {
-        {"index 0 at 0.4999 switches off without a coefficient change", [](Filter& f) { f.SetParameter(0, 0.4999); },
+        {"index 0 at 0.4999 switches off without a coefficient change",
+         [](Filter& f) { f.SetParameter(Filter::kEnabled, 0.4999); },
          with([](FilterParameters& p) { p.enabled = false; }), false},
-        {"index 0 at 0.5 keeps it on", [](Filter& f) { f.SetParameter(0, 0.5); }, kStart, false},
-        {"type 13.4 rounds to 13", [](Filter& f) { f.SetParameter(1, 13.4); },
+        {"index 0 at 0.5 keeps it on", [](Filter& f) { f.SetParameter(Filter::kEnabled, 0.5); }, kStart, false},
+        {"type 13.4 rounds to 13", [](Filter& f) { f.SetParameter(Filter::kType, 13.4); },
          with([](FilterParameters& p) { p.type = 13; }), true},
-        {"type 13.5 rounds to 14: ignored", [](Filter& f) { f.SetParameter(1, 13.5); }, kStart, false},
-        {"type -0.6 rounds to -1: ignored", [](Filter& f) { f.SetParameter(1, -0.6); }, kStart, false},
-        {"type -0.5 rounds to 0", [](Filter& f) { f.SetParameter(1, -0.5); },
+        {"type 13.5 rounds to 14: ignored", [](Filter& f) { f.SetParameter(Filter::kType, 13.5); }, kStart, false},
+        {"type -0.6 rounds to -1: ignored", [](Filter& f) { f.SetParameter(Filter::kType, -0.6); }, kStart, false},
+        {"type -0.5 rounds to 0", [](Filter& f) { f.SetParameter(Filter::kType, -0.5); },
          with([](FilterParameters& p) { p.type = 0; }), true},
-        {"type 6.3 rounds to the current type: unchanged", [](Filter& f) { f.SetParameter(1, 6.3); }, kStart, false},
-        {"type NaN: ignored", [&](Filter& f) { f.SetParameter(1, nan); }, kStart, false},
-        {"freq 22050 (half the rate): ignored", [](Filter& f) { f.SetParameter(2, 22050.0); }, kStart, false},
-        {"freq 0: ignored", [](Filter& f) { f.SetParameter(2, 0.0); }, kStart, false},
-        {"freq -100: ignored", [](Filter& f) { f.SetParameter(2, -100.0); }, kStart, false},
-        {"freq NaN: ignored", [&](Filter& f) { f.SetParameter(2, nan); }, kStart, false},
-        {"freq just below 22050: accepted", [](Filter& f) { f.SetParameter(2, 22049.99); },
+        {"type 6.3 rounds to the current type: unchanged", [](Filter& f) { f.SetParameter(Filter::kType, 6.3); },
+         kStart, false},
+        {"type NaN: ignored", [&](Filter& f) { f.SetParameter(Filter::kType, nan); }, kStart, false},
+        {"freq 22050 (half the rate): ignored", [](Filter& f) { f.SetParameter(Filter::kFreq, 22050.0); }, kStart,
+         false},
+        {"freq 0: ignored", [](Filter& f) { f.SetParameter(Filter::kFreq, 0.0); }, kStart, false},
+        {"freq -100: ignored", [](Filter& f) { f.SetParameter(Filter::kFreq, -100.0); }, kStart, false},
+        {"freq NaN: ignored", [&](Filter& f) { f.SetParameter(Filter::kFreq, nan); }, kStart, false},
+        {"freq just below 22050: accepted", [](Filter& f) { f.SetParameter(Filter::kFreq, 22049.99); },
          with([](FilterParameters& p) { p.freq = 22049.99; }), true},
-        {"freq unchanged", [](Filter& f) { f.SetParameter(2, 1000.0); }, kStart, false},
-        {"Q 0: ignored", [](Filter& f) { f.SetParameter(3, 0.0); }, kStart, false},
-        {"Q -1: ignored", [](Filter& f) { f.SetParameter(3, -1.0); }, kStart, false},
-        {"Q NaN: ignored", [&](Filter& f) { f.SetParameter(3, nan); }, kStart, false},
-        {"Q 0.001: accepted", [](Filter& f) { f.SetParameter(3, 0.001); },
+        {"freq unchanged", [](Filter& f) { f.SetParameter(Filter::kFreq, 1000.0); }, kStart, false},
+        {"Q 0: ignored", [](Filter& f) { f.SetParameter(Filter::kQ, 0.0); }, kStart, false},
+        {"Q -1: ignored", [](Filter& f) { f.SetParameter(Filter::kQ, -1.0); }, kStart, false},
+        {"Q NaN: ignored", [&](Filter& f) { f.SetParameter(Filter::kQ, nan); }, kStart, false},
+        {"Q 0.001: accepted", [](Filter& f) { f.SetParameter(Filter::kQ, 0.001); },
          with([](FilterParameters& p) { p.Q = 0.001; }), true},
-        {"Q unchanged", [](Filter& f) { f.SetParameter(3, 0.7071); }, kStart, false},
-        {"gain -40 dB: accepted", [](Filter& f) { f.SetParameter(4, -40.0); },
+        {"Q unchanged", [](Filter& f) { f.SetParameter(Filter::kQ, 0.7071); }, kStart, false},
+        {"gain -40 dB: accepted", [](Filter& f) { f.SetParameter(Filter::kGain, -40.0); },
          with([](FilterParameters& p) { p.gain = -40.0; }), true},
-        {"gain unchanged", [](Filter& f) { f.SetParameter(4, 0.0); }, kStart, false},
-        {"index 5: ignored", [](Filter& f) { f.SetParameter(5, 3.0); }, kStart, false},
+        {"gain unchanged", [](Filter& f) { f.SetParameter(Filter::kGain, 0.0); }, kStart, false},
+        {"index 5: ignored", [](Filter& f) { f.SetParameter(Filter::kNumParameters, 3.0); }, kStart, false},
         {"index -1: ignored", [](Filter& f) { f.SetParameter(-1, 3.0); }, kStart, false},
         {"SetParameters with freq at half the rate keeps the old freq and applies the rest",
-         [](Filter& f) { f.SetParameters({true, 8, 22050.0, 3.0, -2.0}); },
-         {true, 8, 1000.0, 3.0, -2.0}, true},
+         [](Filter& f) { f.SetParameters({true, Filter::kBandPass, 22050.0, 3.0, -2.0}); },
+         {true, Filter::kBandPass, 1000.0, 3.0, -2.0}, true},
         {"SetFs(0): ignored", [](Filter& f) { f.SetFs(0.0); }, kStart, false},
         {"SetFs(-44100): ignored", [](Filter& f) { f.SetFs(-44100.0); }, kStart, false},
         {"SetFs of the current rate: ignored", [](Filter& f) { f.SetFs(44100.0); }, kStart, false},
@@ -319,7 +323,7 @@ TEST(Filter, SettersAndSetFsAcceptOnlyTheirIntervals)
         {"SetFs(2001) keeps freq 1000", [](Filter& f) { f.SetFs(2001.0); }, kStart, true},
         {"freq 12000, SetFs(22000) moves it to 0.499 * 22000, and it stays at 44100 again",
          [](Filter& f) {
-             f.SetParameter(2, 12000.0);
+             f.SetParameter(Filter::kFreq, 12000.0);
              f.SetFs(22000.0);
              f.SetFs(44100.0);
          },
@@ -337,24 +341,67 @@ TEST(Filter, SettersAndSetFsAcceptOnlyTheirIntervals)
         EXPECT_EQ(p.freq, c.want.freq);
         EXPECT_EQ(p.Q, c.want.Q);
         EXPECT_EQ(p.gain, c.want.gain);
-        EXPECT_EQ(f.GetParameter(0), c.want.enabled ? 1.0 : 0.0);
-        EXPECT_EQ(f.GetParameter(1), c.want.type);
-        EXPECT_EQ(f.GetParameter(2), c.want.freq);
-        EXPECT_EQ(f.GetParameter(3), c.want.Q);
-        EXPECT_EQ(f.GetParameter(4), c.want.gain);
-        EXPECT_EQ(f.cross.dirty, c.dirty);
-        EXPECT_EQ(f.bypass.state, c.want.enabled ? 1 : 0);
+        EXPECT_EQ(f.GetParameter(Filter::kEnabled), c.want.enabled ? 1.0 : 0.0);
+        EXPECT_EQ(f.GetParameter(Filter::kType), c.want.type);
+        EXPECT_EQ(f.GetParameter(Filter::kFreq), c.want.freq);
+        EXPECT_EQ(f.GetParameter(Filter::kQ), c.want.Q);
+        EXPECT_EQ(f.GetParameter(Filter::kGain), c.want.gain);
+        EXPECT_EQ(f.IsPending(), c.dirty);
+        EXPECT_EQ(f.GetBypass().GetState(), c.want.enabled ? 1.0 : 0.0);
     }
 }
 
-TEST(Filter, SetFsSetsTheFadeStepAndTheBypassRate)
+// Samples of a coefficient change that come from the old bank alone, and the
+// 1-based sample after which the fade is over; the new bank gives silence.
+std::pair<int, int> crossfadeTiming(double fs)
 {
     Filter f;
-    EXPECT_EQ(f.fs, 44100.0);
-    EXPECT_EQ(f.cross.fadeStep, 1.0 / (0.03 * 44100.0));
-    f.SetFs(96000.0);
-    EXPECT_EQ(f.cross.fadeStep, 1.0 / (0.03 * 96000.0));
-    EXPECT_EQ(f.bypass.fs, 96000.0);
+    f.SetFs(fs);
+    f.SetParameters({true, Filter::kGainOnly, 1000.0, 0.7071, 0.0});
+    settle(f);
+    double old = 1.0;
+    f.process(&old, 1);
+    f.SetParameter(Filter::kGain, -400.0); // a factor of 1e-20: silence
+    int held = 0, end = 0;
+    for (int n = 1; end == 0 && n < 100000; ++n) {
+        double x = 1.0;
+        f.process(&x, 1);
+        if (x == old)
+            held = n;
+        if (!f.IsFading())
+            end = n;
+    }
+    return {held, end};
+}
+
+// The samples of a switch-off until the filter stops.
+int switchOffLength(double fs)
+{
+    Filter f;
+    f.SetFs(fs);
+    settle(f);
+    f.SetParameter(Filter::kEnabled, 0.0);
+    int n = 0;
+    for (double x = 0.0; f.GetBypass().IsActive() && n < 100000; ++n)
+        f.process(&x, 1);
+    return n;
+}
+
+TEST(Filter, SetFsScalesTheCrossfadeAndTheSwitchFadeWithTheRate)
+{
+    Filter f;
+    EXPECT_EQ(f.GetFs(), 44100.0);
+    EXPECT_EQ(crossfadeTiming(44100.0), std::make_pair(45, 1368));
+    EXPECT_EQ(switchOffLength(44100.0), 883);
+    // 1 ms lead, 31 ms in all and 20 ms to switch off, each to within the
+    // sample that the rounding of the accumulated steps may add.
+    for (double fs : {96000.0, 8000.0}) {
+        SCOPED_TRACE(fs);
+        const std::pair<int, int> t = crossfadeTiming(fs);
+        EXPECT_NEAR(t.first, 0.001 * fs, 1.0);
+        EXPECT_NEAR(t.second, 0.031 * fs, 1.0);
+        EXPECT_NEAR(switchOffLength(fs), 0.02 * fs, 1.0);
+    }
     EXPECT_EQ(f.GetParameter(7), 0.0);
 }
 
@@ -363,19 +410,17 @@ TEST(Filter, ConstructorLeavesBothBanksFilledAndAChangePending)
     Filter f;
     const FilterParameters p = f.GetParameters();
     EXPECT_TRUE(p.enabled);
-    EXPECT_EQ(p.type, 6);
+    EXPECT_EQ(p.type, Filter::kLowPass);
     EXPECT_EQ(p.freq, 1000.0);
     EXPECT_EQ(p.Q, 0.7071);
     EXPECT_EQ(p.gain, 0.0);
-    EXPECT_EQ(f.cross.curBank, 1);
-    EXPECT_EQ(f.cross.otherBank, 0);
-    EXPECT_TRUE(f.cross.dirty);
-    EXPECT_FALSE(f.cross.fading);
+    EXPECT_TRUE(f.IsPending());
+    EXPECT_FALSE(f.IsFading());
     for (int b = 0; b < 2; ++b) {
         SCOPED_TRACE(b);
-        EXPECT_GT(f.b0[b], 0.0);
-        EXPECT_EQ(f.b0[b], f.b0[1 - b]);
-        EXPECT_EQ(f.a1[b], f.a1[1 - b]);
+        EXPECT_GT(f.Coefficients(b).b0, 0.0);
+        EXPECT_EQ(f.Coefficients(b).b0, f.Coefficients(1 - b).b0);
+        EXPECT_EQ(f.Coefficients(b).a1, f.Coefficients(1 - b).a1);
     }
 }
 
@@ -384,24 +429,24 @@ TEST(Filter, SwitchedOutFilterLeavesTheBufferUntouchedAndAppliesChangesWhenSwitc
     Filter f;
     f.SetParameters(kOld);
     settle(f);
-    f.SetParameter(0, 0.0);
+    f.SetParameter(Filter::kEnabled, 0.0);
     std::vector<double> x = noise(883, 4), y = x;
     f.process(y.data(), 883);
-    EXPECT_FALSE(f.cross.fading) << "switching off starts no coefficient fade";
-    EXPECT_FALSE(f.bypass.active) << "the 20 ms fade-out ends at the 883rd sample";
+    EXPECT_FALSE(f.IsFading()) << "switching off starts no coefficient fade";
+    EXPECT_FALSE(f.GetBypass().IsActive()) << "the 20 ms fade-out ends at the 883rd sample";
     EXPECT_EQ(y[882], x[882]);
 
-    f.SetParameter(2, 3000.0);
+    f.SetParameter(Filter::kFreq, 3000.0);
     x = noise(2000, 5);
     y = x;
     run(f, y);
     EXPECT_EQ(y, x) << "a switched-out filter does not touch the buffer";
-    EXPECT_TRUE(f.cross.dirty) << "the change waits";
+    EXPECT_TRUE(f.IsPending()) << "the change waits";
 
-    f.SetParameter(0, 1.0);
+    f.SetParameter(Filter::kEnabled, 1.0);
     f.process(y.data(), 64);
-    EXPECT_TRUE(f.cross.fading) << "the waiting change crossfades once switched in";
-    EXPECT_FALSE(f.cross.dirty);
+    EXPECT_TRUE(f.IsFading()) << "the waiting change crossfades once switched in";
+    EXPECT_FALSE(f.IsPending());
 }
 
 TEST(Filter, OutputDoesNotDependOnHowTheSignalIsSplitIntoBlocks)

@@ -16,36 +16,36 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 void settle(GainControl& g)
 {
     std::vector<double> zeros(512, 0.0);
-    for (int guard = 0; guard < 100 && (g.xfade.fading || g.xfade.dirty); ++guard)
+    for (int guard = 0; guard < 100 && (g.IsFading() || g.IsPending()); ++guard)
         g.process(zeros.data(), static_cast<int>(zeros.size()));
-    ASSERT_FALSE(g.xfade.fading);
-    ASSERT_FALSE(g.xfade.dirty);
+    ASSERT_FALSE(g.IsFading());
+    ASSERT_FALSE(g.IsPending());
 }
 
 GainControl* make(int mode, double level, double fs = 44100.0)
 {
     GainControl* g = new GainControl;
     g->SetFs(fs);
-    g->SetParameter(0, mode);
-    g->SetParameter(1, level);
+    g->SetParameter(GainControl::kMode, mode);
+    g->SetParameter(GainControl::kLevel, level);
     return g;
 }
 
 // Magnitude in dB of the running bank's coefficients at freq.
 double bankResponseDb(const GainControl& g, double freq)
 {
-    const int b = g.xfade.curBank;
-    const std::complex<double> z1 = std::polar(1.0, -2.0 * M_PI * freq / g.fs);
+    const GainControl::Coefficients c = g.GetCoefficients();
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * M_PI * freq / g.GetFs());
     const std::complex<double> z2 = z1 * z1, z3 = z2 * z1;
-    const std::complex<double> num = g.b0[b] + g.b1[b] * z1 + g.b2[b] * z2 + g.b3[b] * z3;
-    const std::complex<double> den = 1.0 - g.a1[b] * z1 - g.a2[b] * z2 - g.a3[b] * z3;
+    const std::complex<double> num = c.b0 + c.b1 * z1 + c.b2 * z2 + c.b3 * z3;
+    const std::complex<double> den = 1.0 - c.a1 * z1 - c.a2 * z2 - c.a3 * z3;
     return 20.0 * std::log10(std::abs(num / den));
 }
 
 // Level of a sine after the block, from one DFT bin over whole periods.
 double sineResponseDb(GainControl& g, double freq)
 {
-    const double fs = g.fs;
+    const double fs = g.GetFs();
     const double w = 2.0 * M_PI * freq / fs;
     const int warm = static_cast<int>(0.1 * fs);
     const int measure = static_cast<int>(std::lround(std::ceil(freq * 0.05) * fs / freq));
@@ -84,24 +84,24 @@ TEST(GainControl, CoefficientsOfModesZeroAndThreeAtHalfLevel)
         SCOPED_TRACE(c.mode);
         std::unique_ptr<GainControl> g(make(c.mode, 0.5));
         settle(*g);
-        const int b = g->xfade.curBank;
+        const GainControl::Coefficients k = g->GetCoefficients();
         const double tol = 5e-4;
-        EXPECT_NEAR(g->a1[b], c.a1, tol);
-        EXPECT_NEAR(g->a2[b], c.a2, tol);
-        EXPECT_NEAR(g->a3[b], c.a3, tol);
-        EXPECT_NEAR(g->b0[b], c.b0, tol);
-        EXPECT_NEAR(g->b1[b], c.b1, tol);
-        EXPECT_NEAR(g->b2[b], c.b2, tol);
-        EXPECT_NEAR(g->b3[b], c.b3, tol);
+        EXPECT_NEAR(k.a1, c.a1, tol);
+        EXPECT_NEAR(k.a2, c.a2, tol);
+        EXPECT_NEAR(k.a3, c.a3, tol);
+        EXPECT_NEAR(k.b0, c.b0, tol);
+        EXPECT_NEAR(k.b1, c.b1, tol);
+        EXPECT_NEAR(k.b2, c.b2, tol);
+        EXPECT_NEAR(k.b3, c.b3, tol);
     }
     // Above the order the coefficients are exactly zero.
     std::unique_ptr<GainControl> g(make(0, 0.5));
     settle(*g);
-    const int b = g->xfade.curBank;
-    EXPECT_EQ(g->a2[b], 0.0);
-    EXPECT_EQ(g->a3[b], 0.0);
-    EXPECT_EQ(g->b2[b], 0.0);
-    EXPECT_EQ(g->b3[b], 0.0);
+    const GainControl::Coefficients k = g->GetCoefficients();
+    EXPECT_EQ(k.a2, 0.0);
+    EXPECT_EQ(k.a3, 0.0);
+    EXPECT_EQ(k.b2, 0.0);
+    EXPECT_EQ(k.b3, 0.0);
 }
 
 TEST(GainControl, MagnitudeResponsesOfEveryModeAndLevel)
@@ -144,7 +144,7 @@ TEST(GainControl, LevelChangeCrossfadesFromOldToNewCoefficients)
     settle(*g);
     settle(*oldRef);
     settle(*newRef);
-    g->SetParameter(1, 0.9);
+    g->SetParameter(GainControl::kLevel, 0.9);
     const int n = 1200;
     std::vector<double> in(n), out(n), outOld(n), outNew(n);
     for (int i = 0; i < n; ++i)
@@ -160,20 +160,31 @@ TEST(GainControl, LevelChangeCrossfadesFromOldToNewCoefficients)
     for (int i = 927; i < n; ++i)
         ASSERT_EQ(out[i], outNew[i]) << "sample " << i;
     EXPECT_NE(out[925], outNew[925]);
-    EXPECT_FALSE(g->xfade.fading);
+    EXPECT_FALSE(g->IsFading());
+}
+
+// Samples until a fade that is running ends.
+int samplesToEndOfFade(GainControl& g)
+{
+    int n = 0;
+    for (double x = 0.0; g.IsFading() && n < 1000000; ++n)
+        g.process(&x, 1);
+    return n;
 }
 
 TEST(GainControl, ProcessIphoneSwitchesAbruptlyEvenDuringAFade)
 {
-    std::unique_ptr<GainControl> g(make(1, 0.5)), ref(make(1, 0.3));
+    std::unique_ptr<GainControl> g(make(1, 0.5)), ref(make(1, 0.3)), twin(make(1, 0.5));
     settle(*g);
+    settle(*twin);
     ref->process_iphone(nullptr, 0);
     std::vector<double> buf(200, 0.0);
-    g->SetParameter(1, 0.7);
-    g->process(buf.data(), 200);
-    ASSERT_TRUE(g->xfade.fading);
-    const double weight = g->xfade.fadeWeight;
-    g->SetParameter(1, 0.3);
+    for (GainControl* x : {g.get(), twin.get()}) {
+        x->SetParameter(GainControl::kLevel, 0.7);
+        x->process(buf.data(), 200);
+        ASSERT_TRUE(x->IsFading());
+    }
+    g->SetParameter(GainControl::kLevel, 0.3);
     std::vector<double> in(300), out(300), outRef(300);
     for (int i = 0; i < 300; ++i)
         in[i] = std::cos(0.1 * i);
@@ -181,13 +192,14 @@ TEST(GainControl, ProcessIphoneSwitchesAbruptlyEvenDuringAFade)
     g->process_iphone(out.data(), 300);
     ref->process_iphone(outRef.data(), 300);
     EXPECT_EQ(out, outRef);
-    EXPECT_FALSE(g->xfade.dirty);
-    EXPECT_TRUE(g->xfade.fading) << "the fade state is left as it was";
-    EXPECT_EQ(g->xfade.fadeWeight, weight);
+    EXPECT_FALSE(g->IsPending());
+    EXPECT_TRUE(g->IsFading()) << "the fade state is left as it was";
+    EXPECT_EQ(samplesToEndOfFade(*g), samplesToEndOfFade(*twin)) << "the fade did not advance";
 }
 
 TEST(GainControl, SettersAcceptOnlyTheirRanges)
 {
+    using G = GainControl;
     struct Case {
         int index;
         double value;
@@ -195,22 +207,22 @@ TEST(GainControl, SettersAcceptOnlyTheirRanges)
         double readBack;
     };
     const Case cases[] = {
-        {0, 2.4, true, 2.0},    {0, 5.5, false, 0.0},  {0, -0.6, false, 0.0}, {0, -0.5, true, 0.0},
-        {0, 0.0, true, 0.0},    {0, kNaN, false, 0.0}, {0, 1e300, false, 0.0}, {1, 1.0, true, 1.0},
-        {1, 0.0, true, 0.0},    {1, 1.0000000000000002, false, 0.5},           {1, -0.01, false, 0.5},
-        {1, 0.5, false, 0.5},   {1, kNaN, false, 0.5}, {2, 1.0, false, 0.0},
+        {G::kMode, 2.4, true, 2.0},    {G::kMode, 5.5, false, 0.0},   {G::kMode, -0.6, false, 0.0},
+        {G::kMode, -0.5, true, 0.0},   {G::kMode, 0.0, true, 0.0},    {G::kMode, kNaN, false, 0.0},
+        {G::kMode, 1e300, false, 0.0}, {G::kLevel, 1.0, true, 1.0},   {G::kLevel, 0.0, true, 0.0},
+        {G::kLevel, 1.0000000000000002, false, 0.5},                  {G::kLevel, -0.01, false, 0.5},
+        {G::kLevel, 0.5, false, 0.5},  {G::kLevel, kNaN, false, 0.5}, {G::kNumParameters, 1.0, false, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index << " value " << c.value);
         GainControl g;
-        g.xfade.dirty = false;
+        settle(g);
         g.SetParameter(c.index, c.value);
-        EXPECT_EQ(g.xfade.dirty, c.accepted);
+        EXPECT_EQ(g.IsPending(), c.accepted);
         EXPECT_EQ(g.GetParameter(c.index), c.readBack);
     }
     GainControl g;
-    g.SetParameter(1, 0.3);
-    EXPECT_EQ(g.taper, 0.3 * 0.3);
+    g.SetParameter(G::kLevel, 0.3);
     const GainControlParameters p = g.GetParameters();
     EXPECT_EQ(p.mode, 0);
     EXPECT_EQ(p.level, 0.3);
@@ -229,23 +241,39 @@ TEST(GainControl, SetFsIgnoresUnchangedAndMeaninglessRates)
         GainControl g;
         settle(g);
         g.SetFs(c.rate);
-        EXPECT_EQ(g.xfade.dirty, c.accepted);
-        EXPECT_EQ(g.fs, c.accepted ? c.rate : 44100.0);
-        if (c.accepted) {
-            EXPECT_EQ(g.xfade.fadeStep, 1.0 / (c.rate * 0.02));
+        EXPECT_EQ(g.IsPending(), c.accepted);
+        EXPECT_EQ(g.GetFs(), c.accepted ? c.rate : 44100.0);
+    }
+}
+
+TEST(GainControl, FadeLengthFollowsTheRate)
+{
+    // 21 ms in all, to within the sample that the rounding of the
+    // accumulated steps may add; 927 samples at 44100 Hz.
+    for (double rate : {44100.0, 96000.0, 8000.0}) {
+        SCOPED_TRACE(rate);
+        std::unique_ptr<GainControl> g(make(0, 0.5, rate));
+        settle(*g);
+        g->SetParameter(GainControl::kLevel, 0.6);
+        double x = 0.0;
+        g->process(&x, 1);
+        const int length = 1 + samplesToEndOfFade(*g);
+        if (rate == 44100.0) {
+            EXPECT_EQ(length, 927);
         }
+        EXPECT_NEAR(length, 0.021 * rate, 1.0);
     }
 }
 
 TEST(GainControl, FirstBlockCrossfadesFromTheConstructorsBank)
 {
     GainControl g;
-    EXPECT_TRUE(g.xfade.dirty);
-    EXPECT_EQ(g.xfade.curBank, 1);
+    EXPECT_TRUE(g.IsPending());
+    EXPECT_FALSE(g.IsFading());
     std::vector<double> buf(10, 0.0);
     g.process(buf.data(), 10);
-    EXPECT_TRUE(g.xfade.fading);
-    EXPECT_EQ(g.xfade.curBank, 0);
+    EXPECT_TRUE(g.IsFading());
+    EXPECT_FALSE(g.IsPending());
 }
 
 } // namespace

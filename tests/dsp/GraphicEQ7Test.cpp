@@ -11,6 +11,7 @@
 namespace {
 
 const double kFs = 44100.0;
+using G = GraphicEQ7;
 
 std::vector<double> noise(int n, unsigned seed)
 {
@@ -28,8 +29,9 @@ void settle(GraphicEQ7& eq)
     std::vector<double> left(2048, 0.0), right(2048, 0.0);
     for (int pos = 0; pos < 2048; pos += 512)
         eq.process(left.data() + pos, right.data() + pos, 512);
-    for (int i = 0; i < 2 * GraphicEQ7::kStages; ++i)
-        ASSERT_FALSE(eq.filters[i].cross.fading || eq.filters[i].cross.dirty) << "filter " << i;
+    for (int k = 0; k < GraphicEQ7::kStages; ++k)
+        for (const Filter* f : {&eq.Left(k), &eq.Right(k)})
+            ASSERT_FALSE(f->IsFading() || f->IsPending()) << "stage " << k;
 }
 
 // Half a second lets the pending fades and the transient die away.
@@ -64,15 +66,17 @@ TEST(GraphicEQ7, ConstructorLeavesSetOneFlatAndOnAt44100)
     EXPECT_EQ(p.extraQ, 0.7071);
     EXPECT_EQ(p.extraGain, 0.0);
     EXPECT_EQ(p.outputGain, 0.0);
-    EXPECT_EQ(eq.fs, 44100.0);
-    EXPECT_EQ(eq.bypass.state, 1);
+    EXPECT_EQ(eq.GetFs(), 44100.0);
+    EXPECT_EQ(eq.GetBypass().GetState(), 1.0);
     const double set1[7] = {80, 160, 320, 640, 1280, 2560, 5120};
     for (int k = 0; k < 7; ++k)
-        expectStage(eq, k, 10, set1[k], 1.0, 0.0);
-    expectStage(eq, 7, 10, 1000.0, 0.7071, 0.0);
-    expectStage(eq, 8, 0, 6400.0, 1.0, 0.0);
-    for (Filter& f : eq.filters)
-        EXPECT_EQ(f.fs, 44100.0);
+        expectStage(eq, k, Filter::kPeaking, set1[k], 1.0, 0.0);
+    expectStage(eq, G::kExtraStage, Filter::kPeaking, 1000.0, 0.7071, 0.0);
+    expectStage(eq, G::kOutputStage, Filter::kGainOnly, 6400.0, 1.0, 0.0);
+    for (int k = 0; k < GraphicEQ7::kStages; ++k) {
+        EXPECT_EQ(eq.Left(k).GetFs(), 44100.0);
+        EXPECT_EQ(eq.Right(k).GetFs(), 44100.0);
+    }
 }
 
 TEST(GraphicEQ7, CentreSetIsRoundedAndMovesAllSevenBandsOfBothChannels)
@@ -88,18 +92,18 @@ TEST(GraphicEQ7, CentreSetIsRoundedAndMovesAllSevenBandsOfBothChannels)
     for (const SetCase& c : cases) {
         SCOPED_TRACE(c.value);
         GraphicEQ7 eq;
-        eq.SetParameter(2 + 3, 4.5); // band 3's gain, which a change of set must keep
+        eq.SetParameter(GraphicEQ7::kBandGain0 + 3, 4.5); // band 3's gain, which a change of set must keep
         settle(eq);
-        eq.SetParameter(1, c.value);
-        EXPECT_EQ(eq.GetParameter(1), c.wantMode);
+        eq.SetParameter(GraphicEQ7::kMode, c.value);
+        EXPECT_EQ(eq.GetParameter(GraphicEQ7::kMode), c.wantMode);
         for (int k = 0; k < 7; ++k) {
-            expectStage(eq, k, 10, GraphicEQ7::kCentres[c.wantMode][k], 1.0, k == 3 ? 4.5 : 0.0);
+            expectStage(eq, k, Filter::kPeaking, GraphicEQ7::kCentres[c.wantMode][k], 1.0, k == 3 ? 4.5 : 0.0);
             // Re-selecting the current set must leave the filters steady.
-            EXPECT_EQ(eq.Left(k).cross.dirty, c.wantMode != 1);
-            EXPECT_EQ(eq.Right(k).cross.dirty, c.wantMode != 1);
+            EXPECT_EQ(eq.Left(k).IsPending(), c.wantMode != 1);
+            EXPECT_EQ(eq.Right(k).IsPending(), c.wantMode != 1);
         }
-        EXPECT_FALSE(eq.Left(7).cross.dirty);
-        EXPECT_FALSE(eq.Left(8).cross.dirty);
+        EXPECT_FALSE(eq.Left(GraphicEQ7::kExtraStage).IsPending());
+        EXPECT_FALSE(eq.Left(GraphicEQ7::kOutputStage).IsPending());
     }
 }
 
@@ -114,17 +118,17 @@ TEST(GraphicEQ7, SettingsReachTheirStageInBothChannelsAndRefusedOnesAreNotStored
         double filterValue;       // what that Filter then holds
     };
     const std::vector<SettingCase> cases = {
-        {"band 0 gain", 2, 6.0, 6.0, 0, Filter::kGain, 6.0},
-        {"band 6 gain", 8, -12.0, -12.0, 6, Filter::kGain, -12.0},
-        {"extra frequency", 9, 2500.0, 2500.0, 7, Filter::kFreq, 2500.0},
-        {"extra frequency 0 is ignored", 9, 0.0, 1000.0, 7, Filter::kFreq, 1000.0},
-        {"extra frequency above half the rate is stored but refused by the filter", 9, 30000.0, 30000.0, 7,
-         Filter::kFreq, 1000.0},
-        {"extra Q", 10, 3.0, 3.0, 7, Filter::kQ, 3.0},
-        {"extra Q -1 is ignored", 10, -1.0, 0.7071, 7, Filter::kQ, 0.7071},
-        {"extra gain", 11, -3.0, -3.0, 7, Filter::kGain, -3.0},
-        {"output gain", 12, -6.0, -6.0, 8, Filter::kGain, -6.0},
-        {"index 13 is ignored", 13, 5.0, 0.0, 8, Filter::kGain, 0.0},
+        {"band 0 gain", G::kBandGain0, 6.0, 6.0, 0, Filter::kGain, 6.0},
+        {"band 6 gain", G::kBandGain0 + 6, -12.0, -12.0, 6, Filter::kGain, -12.0},
+        {"extra frequency", G::kExtraFreq, 2500.0, 2500.0, G::kExtraStage, Filter::kFreq, 2500.0},
+        {"extra frequency 0 is ignored", G::kExtraFreq, 0.0, 1000.0, G::kExtraStage, Filter::kFreq, 1000.0},
+        {"extra frequency above half the rate is stored but refused by the filter", G::kExtraFreq, 30000.0, 30000.0,
+         G::kExtraStage, Filter::kFreq, 1000.0},
+        {"extra Q", G::kExtraQ, 3.0, 3.0, G::kExtraStage, Filter::kQ, 3.0},
+        {"extra Q -1 is ignored", G::kExtraQ, -1.0, 0.7071, G::kExtraStage, Filter::kQ, 0.7071},
+        {"extra gain", G::kExtraGain, -3.0, -3.0, G::kExtraStage, Filter::kGain, -3.0},
+        {"output gain", G::kOutputGain, -6.0, -6.0, G::kOutputStage, Filter::kGain, -6.0},
+        {"index 13 is ignored", G::kNumParameters, 5.0, 0.0, G::kOutputStage, Filter::kGain, 0.0},
     };
     for (const SettingCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,27 +144,28 @@ TEST(GraphicEQ7, OnOffMovesOnlyTheBlocksBypassAndRepeatsStartNoFade)
 {
     GraphicEQ7 eq;
     settle(eq);
-    eq.SetParameter(0, 0.5);
-    EXPECT_FALSE(eq.bypass.fading) << "already on";
-    eq.SetParameter(0, 0.49);
-    EXPECT_EQ(eq.GetParameter(0), 0.0);
-    EXPECT_TRUE(eq.bypass.fading);
-    EXPECT_EQ(eq.bypass.state, 0);
-    for (Filter& f : eq.filters)
-        EXPECT_EQ(f.bypass.state, 1) << "single stages are never switched";
-    eq.SetParameter(0, 0.5);
-    EXPECT_EQ(eq.bypass.state, 1);
+    eq.SetParameter(GraphicEQ7::kEnabled, 0.5);
+    EXPECT_FALSE(eq.GetBypass().IsFading()) << "already on";
+    eq.SetParameter(GraphicEQ7::kEnabled, 0.49);
+    EXPECT_EQ(eq.GetParameter(GraphicEQ7::kEnabled), 0.0);
+    EXPECT_TRUE(eq.GetBypass().IsFading());
+    EXPECT_EQ(eq.GetBypass().GetState(), 0.0);
+    for (int k = 0; k < GraphicEQ7::kStages; ++k)
+        for (const Filter* f : {&eq.Left(k), &eq.Right(k)})
+            EXPECT_EQ(f->GetBypass().GetState(), 1.0) << "single stages are never switched";
+    eq.SetParameter(GraphicEQ7::kEnabled, 0.5);
+    EXPECT_EQ(eq.GetBypass().GetState(), 1.0);
 }
 
 TEST(GraphicEQ7, SwitchedOffAndFadedOutLeavesTheBufferBitIdentical)
 {
     GraphicEQ7 eq;
-    eq.SetParameter(2, 12.0); // audible, so the test would see any processing
+    eq.SetParameter(GraphicEQ7::kBandGain0, 12.0); // audible, so the test would see any processing
     settle(eq);
-    eq.SetParameter(0, 0.0);
+    eq.SetParameter(GraphicEQ7::kEnabled, 0.0);
     std::vector<double> fade = noise(883, 1);
     eq.process(fade.data(), 883);
-    ASSERT_FALSE(eq.bypass.active);
+    ASSERT_FALSE(eq.GetBypass().IsActive());
     const std::vector<double> x = noise(3000, 2);
     std::vector<double> y = x;
     run(eq, y, {17, 512, 1});
@@ -172,7 +177,7 @@ TEST(GraphicEQ7, FlatInEveryCentreSet)
     for (int m = 0; m < 3; ++m) {
         SCOPED_TRACE(m);
         GraphicEQ7 eq;
-        eq.SetParameter(1, m);
+        eq.SetParameter(GraphicEQ7::kMode, m);
         settle(eq);
         const std::vector<double> x = noise(4096, 3);
         std::vector<double> y = x;
@@ -196,15 +201,15 @@ TEST(GraphicEQ7, BandGainIsHeardAtItsCentreAndOutputGainEverywhere)
     // A peaking band reaches its gain exactly at its centre; the 0 dB bands
     // around it are flat. Output gain scales every frequency.
     const std::vector<GainCase> cases = {
-        {"set 2, band 3 at 500 Hz", 2, 5, 12.0, 500, 12.0},
-        {"set 0, band 0 at 100 Hz", 0, 2, -9.0, 100, -9.0},
-        {"set 1, band 6 at 5120 Hz", 1, 8, 6.0, 5120, 6.0},
-        {"output gain at 1234 Hz", 1, 12, -6.0, 1234, -6.0},
+        {"set 2, band 3 at 500 Hz", 2, G::kBandGain0 + 3, 12.0, 500, 12.0},
+        {"set 0, band 0 at 100 Hz", 0, G::kBandGain0, -9.0, 100, -9.0},
+        {"set 1, band 6 at 5120 Hz", 1, G::kBandGain0 + 6, 6.0, 5120, 6.0},
+        {"output gain at 1234 Hz", 1, G::kOutputGain, -6.0, 1234, -6.0},
     };
     for (const GainCase& c : cases) {
         SCOPED_TRACE(c.what);
         GraphicEQ7 eq;
-        eq.SetParameter(1, c.mode);
+        eq.SetParameter(GraphicEQ7::kMode, c.mode);
         eq.SetParameter(c.index, c.gain);
         const double db = 20.0 * std::log10(measuredMagnitude(eq, c.probe));
         // The transients of the 31 ms fades and of the bands are long gone;
@@ -217,9 +222,9 @@ TEST(GraphicEQ7, OutputDoesNotDependOnHowTheSignalIsSplitIntoBlocks)
 {
     const std::vector<double> x = noise(6000, 4);
     auto configure = [](GraphicEQ7& eq) {
-        eq.SetParameter(1, 2);
-        eq.SetParameter(4, 7.0);
-        eq.SetParameter(12, -2.0);
+        eq.SetParameter(GraphicEQ7::kMode, 2);
+        eq.SetParameter(GraphicEQ7::kBandGain0 + 2, 7.0);
+        eq.SetParameter(GraphicEQ7::kOutputGain, -2.0);
     };
     GraphicEQ7 whole;
     configure(whole);
@@ -241,11 +246,11 @@ TEST(GraphicEQ7, OutputDoesNotDependOnHowTheSignalIsSplitIntoBlocks)
 TEST(GraphicEQ7, SteadyChainGivesTheSamplesOfStageByStageFiltering)
 {
     auto configure = [](GraphicEQ7& eq) {
-        eq.SetParameter(1, 0);
+        eq.SetParameter(GraphicEQ7::kMode, 0);
         for (int k = 0; k < 7; ++k)
-            eq.SetParameter(2 + k, 3.0 * k - 9.0);
-        eq.SetParameter(11, 5.0);
-        eq.SetParameter(12, -1.5);
+            eq.SetParameter(GraphicEQ7::kBandGain0 + k, 3.0 * k - 9.0);
+        eq.SetParameter(GraphicEQ7::kExtraGain, 5.0);
+        eq.SetParameter(GraphicEQ7::kOutputGain, -1.5);
         settle(eq);
     };
     GraphicEQ7 eq, ref;
@@ -258,8 +263,8 @@ TEST(GraphicEQ7, SteadyChainGivesTheSamplesOfStageByStageFiltering)
     while (pos < x.size()) {
         const int n = static_cast<int>(std::min<size_t>(blocks[k++ % blocks.size()], x.size() - pos));
         if (pos >= 4000 && pos < 4000 + 512) {
-            eq.SetParameter(5, 1.0);
-            ref.SetParameter(5, 1.0);
+            eq.SetParameter(GraphicEQ7::kBandGain0 + 3, 1.0);
+            ref.SetParameter(GraphicEQ7::kBandGain0 + 3, 1.0);
         }
         eq.process(y.data() + pos, n);
         for (int s = 0; s < GraphicEQ7::kStages; ++s)
@@ -276,16 +281,20 @@ TEST(GraphicEQ7, SetFsReachesEveryFilterAndIgnoresBadRates)
         GraphicEQ7 eq;
         settle(eq);
         eq.SetFs(rate);
-        EXPECT_EQ(eq.fs, 44100.0);
-        for (Filter& f : eq.filters)
-            EXPECT_FALSE(f.cross.dirty);
+        EXPECT_EQ(eq.GetFs(), 44100.0);
+        for (int k = 0; k < GraphicEQ7::kStages; ++k) {
+            EXPECT_FALSE(eq.Left(k).IsPending());
+            EXPECT_FALSE(eq.Right(k).IsPending());
+        }
     }
     GraphicEQ7 eq;
     eq.SetFs(96000.0);
-    EXPECT_EQ(eq.fs, 96000.0);
-    EXPECT_EQ(eq.bypass.fs, 96000.0);
-    for (Filter& f : eq.filters)
-        EXPECT_EQ(f.fs, 96000.0);
+    EXPECT_EQ(eq.GetFs(), 96000.0);
+    EXPECT_EQ(eq.GetBypass().GetFs(), 96000.0);
+    for (int k = 0; k < GraphicEQ7::kStages; ++k) {
+        EXPECT_EQ(eq.Left(k).GetFs(), 96000.0);
+        EXPECT_EQ(eq.Right(k).GetFs(), 96000.0);
+    }
     // A lower rate moves the centres that no longer fit, filter by filter.
     eq.SetFs(8000.0);
     EXPECT_EQ(eq.Left(6).GetParameter(Filter::kFreq), 0.499 * 8000.0);
@@ -297,7 +306,7 @@ TEST(GraphicEQ7, TwoBufferFormRunsEachChannelLikeTheMonoForm)
     const std::vector<double> left = noise(3000, 5), right = noise(3000, 6);
     GraphicEQ7 stereo, monoL, monoR;
     for (GraphicEQ7* eq : {&stereo, &monoL, &monoR})
-        eq->SetParameter(3, 5.0);
+        eq->SetParameter(GraphicEQ7::kBandGain0 + 1, 5.0);
     std::vector<double> l = left, r = right, wantL = left, wantR = right;
     for (int pos = 0; pos < 3000; pos += 600) {
         stereo.process(l.data() + pos, r.data() + pos, 600);

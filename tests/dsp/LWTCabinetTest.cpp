@@ -172,7 +172,7 @@ TEST(LWTCabinet, ImpulseGivesTheScaledResponseThenExactZeros)
             SCOPED_TRACE(::testing::Message() << "type " << type << " class " << c);
             LWTCabinet cab;
             cab.SetFs(kNominalRates[c]);
-            cab.SetParameter(1, type);
+            cab.SetParameter(LWTCabinet::kType, type);
             std::vector<double> buf(300, 0.0);
             cab.process(buf.data(), static_cast<int>(buf.size()));
             buf.assign(600, 0.0);
@@ -235,26 +235,28 @@ TEST(LWTCabinet, SetFsIgnoresNonPositiveAndUnchangedRates)
 
 TEST(LWTCabinet, SettersRoundTheTypeAndIgnoreWhatIsOutOfRange)
 {
+    using C = LWTCabinet;
     const struct {
         int index;
         double value;
         double type;
         double on;
     } steps[] = {
-        {1, 1.4, 1.0, 1.0},  {1, -0.4, 0.0, 1.0}, {1, 0.5, 1.0, 1.0},  {1, 1.5, 1.0, 1.0},
-        {1, -0.6, 1.0, 1.0}, {1, std::nan(""), 1.0, 1.0}, {1, 1e300, 1.0, 1.0},
-        {2, 0.0, 1.0, 1.0},  {-1, 0.0, 1.0, 1.0}, {0, 0.49, 1.0, 0.0}, {0, 0.2, 1.0, 0.0},
-        {0, 0.5, 1.0, 1.0},  {1, 0.0, 0.0, 1.0},
+        {C::kType, 1.4, 1.0, 1.0}, {C::kType, -0.4, 0.0, 1.0}, {C::kType, 0.5, 1.0, 1.0},
+        {C::kType, 1.5, 1.0, 1.0}, {C::kType, -0.6, 1.0, 1.0}, {C::kType, std::nan(""), 1.0, 1.0},
+        {C::kType, 1e300, 1.0, 1.0}, {C::kNumParameters, 0.0, 1.0, 1.0}, {-1, 0.0, 1.0, 1.0},
+        {C::kEnabled, 0.49, 1.0, 0.0}, {C::kEnabled, 0.2, 1.0, 0.0}, {C::kEnabled, 0.5, 1.0, 1.0},
+        {C::kType, 0.0, 0.0, 1.0},
     };
     LWTCabinet cab;
-    EXPECT_EQ(cab.GetParameter(0), 1.0);
-    EXPECT_EQ(cab.GetParameter(1), 0.0);
+    EXPECT_EQ(cab.GetParameter(LWTCabinet::kEnabled), 1.0);
+    EXPECT_EQ(cab.GetParameter(LWTCabinet::kType), 0.0);
     for (const auto& s : steps) {
         cab.SetParameter(s.index, s.value);
-        EXPECT_EQ(cab.GetParameter(1), s.type) << s.index << " " << s.value;
-        EXPECT_EQ(cab.GetParameter(0), s.on) << s.index << " " << s.value;
+        EXPECT_EQ(cab.GetParameter(LWTCabinet::kType), s.type) << s.index << " " << s.value;
+        EXPECT_EQ(cab.GetParameter(LWTCabinet::kEnabled), s.on) << s.index << " " << s.value;
     }
-    EXPECT_EQ(cab.GetParameter(2), 0.0);
+    EXPECT_EQ(cab.GetParameter(LWTCabinet::kNumParameters), 0.0);
 
     cab.SetParameters(LWTCabinetParameters{false, 1});
     EXPECT_FALSE(cab.GetParameters().enabled);
@@ -271,7 +273,7 @@ TEST(LWTCabinet, TypeAndRateClassChangesTakeEffectAtTheNextSample)
         const double* after;
     };
     const Case cases[] = {
-        {"type", [](LWTCabinet& c) { c.SetParameter(1, 1.0); }, response(1, 0)},
+        {"type", [](LWTCabinet& c) { c.SetParameter(LWTCabinet::kType, 1.0); }, response(1, 0)},
         {"rate", [](LWTCabinet& c) { c.SetFs(96000.0); }, response(0, 3)},
     };
     for (const Case& c : cases) {
@@ -293,13 +295,13 @@ TEST(LWTCabinet, SwitchedOffLeavesTheSignalAloneAndKeepsTheHistory)
     std::vector<double> buf = before;
     cab.process(buf.data(), static_cast<int>(buf.size()));
 
-    cab.SetParameter(0, 0.0);
+    cab.SetParameter(LWTCabinet::kEnabled, 0.0);
     // The fade at 44100 Hz reaches dry at its 883rd sample and feeds the history until then.
     std::vector<double> fade = noise(883, 5);
     std::vector<double> fed = before;
     fed.insert(fed.end(), fade.begin(), fade.end());
     cab.process(fade.data(), static_cast<int>(fade.size()));
-    ASSERT_FALSE(cab.GetBypass().active);
+    ASSERT_FALSE(cab.GetBypass().IsActive());
 
     std::vector<double> off = noise(700, 4);
     off[5] = std::numeric_limits<double>::quiet_NaN();
@@ -310,7 +312,7 @@ TEST(LWTCabinet, SwitchedOffLeavesTheSignalAloneAndKeepsTheHistory)
 
     // Switched on again with silence in: the output is the faded-in tail of
     // what was stored before the switch-off.
-    cab.SetParameter(0, 1.0);
+    cab.SetParameter(LWTCabinet::kEnabled, 1.0);
     std::vector<double> on(400, 0.0);
     cab.process(on.data(), static_cast<int>(on.size()));
     fed.insert(fed.end(), on.size(), 0.0);

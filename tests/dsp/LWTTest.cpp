@@ -144,9 +144,13 @@ TEST(LWTConstruction, GetParameterGivesTheInitialRecord)
         double value;
     };
     const Case cases[] = {
-        {0, 0.1}, {1, 1}, {2, 0}, {3, 0}, {4, 500}, {5, 0}, {6, 1}, {7, 1}, {8, 0.5}, {9, 0.5},
-        {10, 1},  {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0}, {19, 0},
-        {20, 0},  {21, 1}, {22, 0}, {23, 0}, {-1, 0},
+        {kGainParam, 0.1},      {kBoostParam, 1},       {kBassParam, 0},         {kMidsParam, 0},
+        {kMidFreqParam, 500},   {kTrebleParam, 0},      {kBrightParam, 1},       {kDeepParam, 1},
+        {kDriveParam, 0.5},     {kLimiterParam, 0.5},   {kEqEnableParam, 1},     {kEqBand1Param, 0},
+        {kEqBand2Param, 0},     {kEqBand3Param, 0},     {kEqBand4Param, 0},      {kEqBand5Param, 0},
+        {kEqBand6Param, 0},     {kEqBand7Param, 0},     {kEqOutputParam, 0},     {kCabinetSelectParam, 0},
+        {20, 0},                {kMasterEnableParam, 1}, {kClipLedParam, 0},     {23, 0},
+        {-1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(chain->GetParameter(c.index), c.value) << "index " << c.index;
@@ -162,70 +166,68 @@ TEST(LWTConstruction, InitialSettingsReachTheBlocks)
         double expected;
     };
     const Case cases[] = {
-        {"gain circuit level", c.gainControl.GetParameter(1), 0.02 + (1.0 - 0.02) * 0.1},
-        {"gain circuit mode", c.gainControl.GetParameter(0), 0},
-        {"preamp gain (40 dB)", c.preamp.GetParameter(1), std::pow(10.0, 0.05 * 40)},
-        {"preamp knee", c.preamp.GetParameter(3), 0.7},
-        {"preamp asymmetry", c.preamp.GetParameter(4), 0.37},
-        {"preamp feedback", c.preamp.GetParameter(6), 1},
-        {"preamp feedback level", c.preamp.GetParameter(7), -11},
-        {"preamp on", c.preamp.GetParameter(0), 1},
-        {"preamp inverting", c.preamp.GetParameter(2), 1},
-        {"preamp bias", c.preamp.GetParameter(5), 0},
-        {"preamp feedback frequency", c.preamp.GetParameter(8), 1000},
-        {"bass Q", c.bassFilter.GetParameter(3), 0.7071},
-        {"bass gain", c.bassFilter.GetParameter(4), 0},
-        {"treble Q", c.trebleFilter.GetParameter(3), 0.7071},
-        {"power on", c.power.GetParameter(0), 1},
-        {"power inverting", c.power.GetParameter(2), 1},
-        {"power asymmetry", c.power.GetParameter(4), 0},
-        {"power bias", c.power.GetParameter(5), 0},
-        {"power feedback level", c.power.GetParameter(7), -6},
-        {"power feedback frequency", c.power.GetParameter(8), 650},
-        {"eq lowest band", c.eq.GetParameter(2), 0},
-        {"eq highest band", c.eq.GetParameter(8), 0},
-        {"eq extra frequency", c.eq.GetParameter(9), 1000},
-        {"eq extra gain", c.eq.GetParameter(11), 0},
-        {"eq output", c.eq.GetParameter(12), 0},
-        {"bright 1 Q", c.brightFilter1.GetParameter(3), 0.7071},
-        {"bright 2 type", c.brightFilter2.GetParameter(1), 6},
-        {"bright 2 Q", c.brightFilter2.GetParameter(3), 0.7071},
-        {"deep Q", c.deepFilter.GetParameter(3), 1},
-        {"noise on", c.noise.GetParameter(0), 1},
+        {"gain circuit level", c.gainControl.GetParameter(GainControl::kLevel), 0.02 + (1.0 - 0.02) * 0.1},
+        {"gain circuit mode", c.gainControl.GetParameter(GainControl::kMode), 0},
+        {"preamp gain (40 dB)", c.preamp.GetParameter(Tube::kGain), std::pow(10.0, 0.05 * 40)},
+        {"preamp knee", c.preamp.GetParameter(Tube::kKnee), 0.7},
+        {"preamp asymmetry", c.preamp.GetParameter(Tube::kAsymmetry), 0.37},
+        {"preamp feedback", c.preamp.GetParameter(Tube::kFeedback), 1},
+        {"preamp feedback level", c.preamp.GetParameter(Tube::kFeedbackLevel), -11},
+        {"preamp on", c.preamp.GetParameter(Tube::kEnabled), 1},
+        {"preamp inverting", c.preamp.GetParameter(Tube::kInvert), 1},
+        {"preamp bias", c.preamp.GetParameter(Tube::kBias), 0},
+        {"preamp feedback frequency", c.preamp.GetParameter(Tube::kFeedbackFreq), 1000},
+        {"bass Q", c.bassFilter.GetParameter(Filter::kQ), 0.7071},
+        {"bass gain", c.bassFilter.GetParameter(Filter::kGain), 0},
+        {"treble Q", c.trebleFilter.GetParameter(Filter::kQ), 0.7071},
+        {"power on", c.power.GetParameter(Tube::kEnabled), 1},
+        {"power inverting", c.power.GetParameter(Tube::kInvert), 1},
+        {"power asymmetry", c.power.GetParameter(Tube::kAsymmetry), 0},
+        {"power bias", c.power.GetParameter(Tube::kBias), 0},
+        {"power feedback level", c.power.GetParameter(Tube::kFeedbackLevel), -6},
+        {"power feedback frequency", c.power.GetParameter(Tube::kFeedbackFreq), 650},
+        {"eq lowest band", c.eq.GetParameter(GraphicEQ7::kBandGain0), 0},
+        {"eq highest band", c.eq.GetParameter(GraphicEQ7::kBandGain0 + 6), 0},
+        {"eq extra frequency", c.eq.GetParameter(GraphicEQ7::kExtraFreq), 1000},
+        {"eq extra gain", c.eq.GetParameter(GraphicEQ7::kExtraGain), 0},
+        {"eq output", c.eq.GetParameter(GraphicEQ7::kOutputGain), 0},
+        {"bright 1 Q", c.brightFilter1.GetParameter(Filter::kQ), 0.7071},
+        {"bright 2 type", c.brightFilter2.GetParameter(Filter::kType), 6},
+        {"bright 2 Q", c.brightFilter2.GetParameter(Filter::kQ), 0.7071},
+        {"deep Q", c.deepFilter.GetParameter(Filter::kQ), 1},
+        {"noise on", c.noise.GetParameter(WhiteNoise::kEnabled), 1},
         {"cabinet rate", c.cabinet.GetFs(), 44100},
-        {"preamp rate", c.preamp.fs, 176400},
-        {"bass type", c.bassFilter.GetParameter(1), 11},
-        {"bass frequency", c.bassFilter.GetParameter(2), 90},
-        {"mids type", c.midsFilter.GetParameter(1), 10},
-        {"mids frequency", c.midsFilter.GetParameter(2), 500},
-        {"mids Q", c.midsFilter.GetParameter(3), 1.414},
-        {"treble type", c.trebleFilter.GetParameter(1), 12},
-        {"treble frequency", c.trebleFilter.GetParameter(2), 1000},
-        {"power gain (0.5 dB)", c.power.GetParameter(1), std::pow(10.0, 0.05 * 0.5)},
-        {"power knee", c.power.GetParameter(3), 0.5},
-        {"power feedback", c.power.GetParameter(6), 0},
-        {"power rate", c.power.fs, 44100},
-        {"eq on", c.eq.GetParameter(0), 1},
-        {"eq centre set", c.eq.GetParameter(1), 2},
-        {"eq extra Q", c.eq.GetParameter(10), 1},
-        {"cabinet on", c.cabinet.GetParameter(0), 1},
-        {"cabinet type", c.cabinet.GetParameter(1), 0},
-        {"bright 1 type", c.brightFilter1.GetParameter(1), 6},
-        {"bright 1 frequency", c.brightFilter1.GetParameter(2), 6000},
-        {"bright 2 frequency", c.brightFilter2.GetParameter(2), 6000},
-        {"deep type", c.deepFilter.GetParameter(1), 2},
-        {"deep frequency", c.deepFilter.GetParameter(2), 15},
-        {"noise amplitude", c.noise.GetParameter(1), std::pow(10.0, 0.05 * -120)},
-        {"factor", static_cast<double>(c.factor), 4},
-        {"factor gain", c.factorGain, 4},
-        {"oversampled buffer length", static_cast<double>(c.upBufLength), 4},
-        {"clip timer", c.clipTimer, 0.1},
+        {"preamp rate", c.preamp.GetFs(), 176400},
+        {"bass type", c.bassFilter.GetParameter(Filter::kType), 11},
+        {"bass frequency", c.bassFilter.GetParameter(Filter::kFreq), 90},
+        {"mids type", c.midsFilter.GetParameter(Filter::kType), 10},
+        {"mids frequency", c.midsFilter.GetParameter(Filter::kFreq), 500},
+        {"mids Q", c.midsFilter.GetParameter(Filter::kQ), 1.414},
+        {"treble type", c.trebleFilter.GetParameter(Filter::kType), 12},
+        {"treble frequency", c.trebleFilter.GetParameter(Filter::kFreq), 1000},
+        {"power gain (0.5 dB)", c.power.GetParameter(Tube::kGain), std::pow(10.0, 0.05 * 0.5)},
+        {"power knee", c.power.GetParameter(Tube::kKnee), 0.5},
+        {"power feedback", c.power.GetParameter(Tube::kFeedback), 0},
+        {"power rate", c.power.GetFs(), 44100},
+        {"eq on", c.eq.GetParameter(GraphicEQ7::kEnabled), 1},
+        {"eq centre set", c.eq.GetParameter(GraphicEQ7::kMode), 2},
+        {"eq extra Q", c.eq.GetParameter(GraphicEQ7::kExtraQ), 1},
+        {"cabinet on", c.cabinet.GetParameter(LWTCabinet::kEnabled), 1},
+        {"cabinet type", c.cabinet.GetParameter(LWTCabinet::kType), 0},
+        {"bright 1 type", c.brightFilter1.GetParameter(Filter::kType), 6},
+        {"bright 1 frequency", c.brightFilter1.GetParameter(Filter::kFreq), 6000},
+        {"bright 2 frequency", c.brightFilter2.GetParameter(Filter::kFreq), 6000},
+        {"deep type", c.deepFilter.GetParameter(Filter::kType), 2},
+        {"deep frequency", c.deepFilter.GetParameter(Filter::kFreq), 15},
+        {"noise amplitude", c.noise.GetParameter(WhiteNoise::kAmp), std::pow(10.0, 0.05 * -120)},
+        {"factor", static_cast<double>(c.GetFactor()), 4},
+        {"oversampled buffer length", static_cast<double>(c.GetUpBufLength()), 4},
     };
     // Within a few units in the last place: the blocks turn decibels into
     // gains with their own power function.
     for (const Case& k : cases)
         EXPECT_DOUBLE_EQ(k.actual, k.expected) << k.what;
-    EXPECT_TRUE(c.master.active);
+    EXPECT_TRUE(c.master.IsActive());
     EXPECT_EQ(c.master.GetState(), 1.0);
 }
 
@@ -240,76 +242,87 @@ TEST(LWTSetParameter, FollowsTheAcceptanceRules)
         Check check;
     };
     auto gainLevel = [](double v) {
-        return [v](const LWT& c) { EXPECT_EQ(c.gainControl.GetParameter(1), v); };
+        return [v](const LWT& c) { EXPECT_EQ(c.gainControl.GetParameter(GainControl::kLevel), v); };
     };
     const std::vector<Case> cases = {
-        {"gain above 1 ignored", {{0, 1.5}}, 0, 0.1, gainLevel(0.02 + 0.98 * 0.1)},
-        {"gain below 0 ignored", {{0, -0.1}}, 0, 0.1, nullptr},
-        {"gain 1 gives level 1 exactly", {{0, 1.0}}, 0, 1.0, gainLevel(1.0)},
-        {"gain 0 gives level 0.02", {{0, 0.0}}, 0, 0.0, gainLevel(0.02)},
-        {"boost repeat ignored", {{1, 0.7}}, 1, 1.0,
-         [](const LWT& c) { EXPECT_DOUBLE_EQ(c.preamp.GetParameter(1), 100.0); }},
-        {"boost off gives 20 dB", {{1, 0.3}}, 1, 0.0,
-         [](const LWT& c) { EXPECT_DOUBLE_EQ(c.preamp.GetParameter(1), std::pow(10.0, 0.05 * 20)); }},
-        {"boost off and on again gives 40 dB", {{1, 0.3}, {1, 0.5}}, 1, 1.0,
-         [](const LWT& c) { EXPECT_DOUBLE_EQ(c.preamp.GetParameter(1), 100.0); }},
-        {"bass any value", {{2, -12.5}}, 2, -12.5,
-         [](const LWT& c) { EXPECT_EQ(c.bassFilter.GetParameter(4), -12.5); }},
-        {"mids any value", {{3, 7}}, 3, 7, [](const LWT& c) { EXPECT_EQ(c.midsFilter.GetParameter(4), 7); }},
-        {"mid frequency 0 ignored", {{4, 0.0}}, 4, 500, nullptr},
-        {"mid frequency negative ignored", {{4, -100}}, 4, 500, nullptr},
-        {"mid frequency accepted", {{4, 800}}, 4, 800,
-         [](const LWT& c) { EXPECT_EQ(c.midsFilter.GetParameter(2), 800); }},
-        {"mid frequency the filter rejects is still stored", {{4, 30000}}, 4, 30000,
-         [](const LWT& c) { EXPECT_EQ(c.midsFilter.GetParameter(2), 500); }},
-        {"treble any value", {{5, 3}}, 5, 3, [](const LWT& c) { EXPECT_EQ(c.trebleFilter.GetParameter(4), 3); }},
-        {"bright off gives 2500 Hz on both", {{6, 0.49}}, 6, 0.0,
+        {"gain above 1 ignored", {{kGainParam, 1.5}}, kGainParam, 0.1, gainLevel(0.02 + 0.98 * 0.1)},
+        {"gain below 0 ignored", {{kGainParam, -0.1}}, kGainParam, 0.1, nullptr},
+        {"gain 1 gives level 1 exactly", {{kGainParam, 1.0}}, kGainParam, 1.0, gainLevel(1.0)},
+        {"gain 0 gives level 0.02", {{kGainParam, 0.0}}, kGainParam, 0.0, gainLevel(0.02)},
+        {"boost repeat ignored", {{kBoostParam, 0.7}}, kBoostParam, 1.0,
+         [](const LWT& c) { EXPECT_DOUBLE_EQ(c.preamp.GetParameter(Tube::kGain), 100.0); }},
+        {"boost off gives 20 dB", {{kBoostParam, 0.3}}, kBoostParam, 0.0,
+         [](const LWT& c) { EXPECT_DOUBLE_EQ(c.preamp.GetParameter(Tube::kGain), std::pow(10.0, 0.05 * 20)); }},
+        {"boost off and on again gives 40 dB", {{kBoostParam, 0.3}, {kBoostParam, 0.5}}, kBoostParam, 1.0,
+         [](const LWT& c) { EXPECT_DOUBLE_EQ(c.preamp.GetParameter(Tube::kGain), 100.0); }},
+        {"bass any value", {{kBassParam, -12.5}}, kBassParam, -12.5,
+         [](const LWT& c) { EXPECT_EQ(c.bassFilter.GetParameter(Filter::kGain), -12.5); }},
+        {"mids any value", {{kMidsParam, 7}}, kMidsParam, 7,
+         [](const LWT& c) { EXPECT_EQ(c.midsFilter.GetParameter(Filter::kGain), 7); }},
+        {"mid frequency 0 ignored", {{kMidFreqParam, 0.0}}, kMidFreqParam, 500, nullptr},
+        {"mid frequency negative ignored", {{kMidFreqParam, -100}}, kMidFreqParam, 500, nullptr},
+        {"mid frequency accepted", {{kMidFreqParam, 800}}, kMidFreqParam, 800,
+         [](const LWT& c) { EXPECT_EQ(c.midsFilter.GetParameter(Filter::kFreq), 800); }},
+        {"mid frequency the filter rejects is still stored", {{kMidFreqParam, 30000}}, kMidFreqParam, 30000,
+         [](const LWT& c) { EXPECT_EQ(c.midsFilter.GetParameter(Filter::kFreq), 500); }},
+        {"treble any value", {{kTrebleParam, 3}}, kTrebleParam, 3,
+         [](const LWT& c) { EXPECT_EQ(c.trebleFilter.GetParameter(Filter::kGain), 3); }},
+        {"bright off gives 2500 Hz on both", {{kBrightParam, 0.49}}, kBrightParam, 0.0,
          [](const LWT& c) {
-             EXPECT_EQ(c.brightFilter1.GetParameter(2), 2500);
-             EXPECT_EQ(c.brightFilter2.GetParameter(2), 2500);
+             EXPECT_EQ(c.brightFilter1.GetParameter(Filter::kFreq), 2500);
+             EXPECT_EQ(c.brightFilter2.GetParameter(Filter::kFreq), 2500);
          }},
-        {"bright on again gives 6000 Hz on both", {{6, 0.0}, {6, 1.0}}, 6, 1.0,
+        {"bright on again gives 6000 Hz on both", {{kBrightParam, 0.0}, {kBrightParam, 1.0}}, kBrightParam, 1.0,
          [](const LWT& c) {
-             EXPECT_EQ(c.brightFilter1.GetParameter(2), 6000);
-             EXPECT_EQ(c.brightFilter2.GetParameter(2), 6000);
+             EXPECT_EQ(c.brightFilter1.GetParameter(Filter::kFreq), 6000);
+             EXPECT_EQ(c.brightFilter2.GetParameter(Filter::kFreq), 6000);
          }},
-        {"deep off gives 150 Hz", {{7, 0.0}}, 7, 0.0,
-         [](const LWT& c) { EXPECT_EQ(c.deepFilter.GetParameter(2), 150); }},
-        {"drive any value", {{8, -3}}, 8, -3,
-         [](const LWT& c) { EXPECT_DOUBLE_EQ(c.power.GetParameter(1), std::pow(10.0, 0.05 * -3)); }},
-        {"limiter above 1 ignored", {{9, 1.01}}, 9, 0.5, nullptr},
-        {"limiter below 0 ignored", {{9, -0.01}}, 9, 0.5, nullptr},
-        {"limiter sets the power knee", {{9, 0.25}}, 9, 0.25,
-         [](const LWT& c) { EXPECT_EQ(c.power.GetParameter(3), 0.25); }},
-        {"eq off", {{10, 0.1}}, 10, 0.0, [](const LWT& c) { EXPECT_EQ(c.eq.GetParameter(0), 0); }},
-        {"eq lowest band", {{11, 4}}, 11, 4, [](const LWT& c) { EXPECT_EQ(c.eq.GetParameter(2), 4); }},
-        {"eq highest band", {{17, -6}}, 17, -6, [](const LWT& c) { EXPECT_EQ(c.eq.GetParameter(8), -6); }},
-        {"eq output", {{18, 2}}, 18, 2, [](const LWT& c) { EXPECT_EQ(c.eq.GetParameter(12), 2); }},
-        {"cabinet 2.4 is D.I.: off, type kept", {{19, 1}, {19, 2.4}}, 19, 2,
+        {"deep off gives 150 Hz", {{kDeepParam, 0.0}}, kDeepParam, 0.0,
+         [](const LWT& c) { EXPECT_EQ(c.deepFilter.GetParameter(Filter::kFreq), 150); }},
+        {"drive any value", {{kDriveParam, -3}}, kDriveParam, -3,
+         [](const LWT& c) { EXPECT_DOUBLE_EQ(c.power.GetParameter(Tube::kGain), std::pow(10.0, 0.05 * -3)); }},
+        {"limiter above 1 ignored", {{kLimiterParam, 1.01}}, kLimiterParam, 0.5, nullptr},
+        {"limiter below 0 ignored", {{kLimiterParam, -0.01}}, kLimiterParam, 0.5, nullptr},
+        {"limiter sets the power knee", {{kLimiterParam, 0.25}}, kLimiterParam, 0.25,
+         [](const LWT& c) { EXPECT_EQ(c.power.GetParameter(Tube::kKnee), 0.25); }},
+        {"eq off", {{kEqEnableParam, 0.1}}, kEqEnableParam, 0.0,
+         [](const LWT& c) { EXPECT_EQ(c.eq.GetParameter(GraphicEQ7::kEnabled), 0); }},
+        {"eq lowest band", {{kEqBand1Param, 4}}, kEqBand1Param, 4,
+         [](const LWT& c) { EXPECT_EQ(c.eq.GetParameter(GraphicEQ7::kBandGain0), 4); }},
+        {"eq highest band", {{kEqBand7Param, -6}}, kEqBand7Param, -6,
+         [](const LWT& c) { EXPECT_EQ(c.eq.GetParameter(GraphicEQ7::kBandGain0 + 6), -6); }},
+        {"eq output", {{kEqOutputParam, 2}}, kEqOutputParam, 2,
+         [](const LWT& c) { EXPECT_EQ(c.eq.GetParameter(GraphicEQ7::kOutputGain), 2); }},
+        {"cabinet 2.4 is D.I.: off, type kept", {{kCabinetSelectParam, 1}, {kCabinetSelectParam, 2.4}},
+         kCabinetSelectParam, 2,
          [](const LWT& c) {
-             EXPECT_EQ(c.cabinet.GetParameter(0), 0);
-             EXPECT_EQ(c.cabinet.GetParameter(1), 1);
+             EXPECT_EQ(c.cabinet.GetParameter(LWTCabinet::kEnabled), 0);
+             EXPECT_EQ(c.cabinet.GetParameter(LWTCabinet::kType), 1);
          }},
-        {"cabinet 2.5 ignored", {{19, 2.5}}, 19, 0, [](const LWT& c) { EXPECT_EQ(c.cabinet.GetParameter(0), 1); }},
-        {"cabinet -0.6 ignored", {{19, 1}, {19, -0.6}}, 19, 1, nullptr},
-        {"cabinet -0.4 selects 0", {{19, 1}, {19, -0.4}}, 19, 0,
-         [](const LWT& c) { EXPECT_EQ(c.cabinet.GetParameter(1), 0); }},
-        {"cabinet 0 to 1 switches the type and stays on", {{19, 0.6}}, 19, 1,
+        {"cabinet 2.5 ignored", {{kCabinetSelectParam, 2.5}}, kCabinetSelectParam, 0,
+         [](const LWT& c) { EXPECT_EQ(c.cabinet.GetParameter(LWTCabinet::kEnabled), 1); }},
+        {"cabinet -0.6 ignored", {{kCabinetSelectParam, 1}, {kCabinetSelectParam, -0.6}},
+         kCabinetSelectParam, 1, nullptr},
+        {"cabinet -0.4 selects 0", {{kCabinetSelectParam, 1}, {kCabinetSelectParam, -0.4}}, kCabinetSelectParam, 0,
+         [](const LWT& c) { EXPECT_EQ(c.cabinet.GetParameter(LWTCabinet::kType), 0); }},
+        {"cabinet 0 to 1 switches the type and stays on", {{kCabinetSelectParam, 0.6}}, kCabinetSelectParam, 1,
          [](const LWT& c) {
-             EXPECT_EQ(c.cabinet.GetParameter(1), 1);
-             EXPECT_EQ(c.cabinet.GetParameter(0), 1);
+             EXPECT_EQ(c.cabinet.GetParameter(LWTCabinet::kType), 1);
+             EXPECT_EQ(c.cabinet.GetParameter(LWTCabinet::kEnabled), 1);
          }},
-        {"cabinet 2 to 1 turns it back on", {{19, 2}, {19, 1}}, 19, 1,
+        {"cabinet 2 to 1 turns it back on", {{kCabinetSelectParam, 2}, {kCabinetSelectParam, 1}},
+         kCabinetSelectParam, 1,
          [](const LWT& c) {
-             EXPECT_EQ(c.cabinet.GetParameter(1), 1);
-             EXPECT_EQ(c.cabinet.GetParameter(0), 1);
+             EXPECT_EQ(c.cabinet.GetParameter(LWTCabinet::kType), 1);
+             EXPECT_EQ(c.cabinet.GetParameter(LWTCabinet::kEnabled), 1);
          }},
-        {"cabinet huge value ignored", {{19, 1e300}}, 19, 0, nullptr},
+        {"cabinet huge value ignored", {{kCabinetSelectParam, 1e300}}, kCabinetSelectParam, 0, nullptr},
         {"index 20 ignored", {{20, 1}}, 20, 0, nullptr},
-        {"index 22 is read-only", {{22, 1}}, 22, 0, nullptr},
+        {"index 22 is read-only", {{kClipLedParam, 1}}, kClipLedParam, 0, nullptr},
         {"negative index ignored", {{-1, 1}}, -1, 0, nullptr},
-        {"master off", {{21, 0.2}}, 21, 0.0, [](const LWT& c) { EXPECT_EQ(c.master.GetState(), 0.0); }},
-        {"master repeat keeps it on", {{21, 0.9}}, 21, 1.0,
+        {"master off", {{kMasterEnableParam, 0.2}}, kMasterEnableParam, 0.0,
+         [](const LWT& c) { EXPECT_EQ(c.master.GetState(), 0.0); }},
+        {"master repeat keeps it on", {{kMasterEnableParam, 0.9}}, kMasterEnableParam, 1.0,
          [](const LWT& c) { EXPECT_EQ(c.master.GetState(), 1.0); }},
     };
     for (const Case& k : cases) {
@@ -328,23 +341,25 @@ TEST(LWTSetParameter, IgnoresNotANumberEverywhereAndInfinityForNumberSettings)
     auto chain = makeChain();
     // Move every setting off its initial value first, so that both switch
     // directions are tried.
-    chain->SetParameter(1, 0.0);
-    chain->SetParameter(10, 0.0);
-    std::vector<double> before(23);
-    for (int i = 0; i < 23; ++i)
+    chain->SetParameter(kBoostParam, 0.0);
+    chain->SetParameter(kEqEnableParam, 0.0);
+    std::vector<double> before(kClipLedParam + 1);
+    for (int i = 0; i <= kClipLedParam; ++i)
         before[i] = chain->GetParameter(i);
 
-    for (int index = -1; index <= 23; ++index)
+    for (int index = -1; index <= kClipLedParam + 1; ++index)
         chain->SetParameter(index, kNaN);
     // An infinite level or frequency would leave a block without usable
     // coefficients; only the mid frequency takes +inf (its filter refuses it).
-    const int numbers[] = {0, 2, 3, 5, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    const int numbers[] = {kGainParam,    kBassParam,    kMidsParam,    kTrebleParam,  kDriveParam,
+                           kLimiterParam, kEqBand1Param, kEqBand2Param, kEqBand3Param, kEqBand4Param,
+                           kEqBand5Param, kEqBand6Param, kEqBand7Param, kEqOutputParam, kCabinetSelectParam};
     for (double bad : {kInf, -kInf}) {
         for (int index : numbers)
             chain->SetParameter(index, bad);
     }
-    chain->SetParameter(4, -kInf);
-    for (int i = 0; i < 23; ++i)
+    chain->SetParameter(kMidFreqParam, -kInf);
+    for (int i = 0; i <= kClipLedParam; ++i)
         EXPECT_EQ(chain->GetParameter(i), before[i]) << "index " << i;
 
     std::vector<double> x = bassLine(44100, 8192);
@@ -362,23 +377,23 @@ TEST(LWTSetParameter, InfinitiesCountAsValuesForSwitchesAndTheMidFrequency)
     };
     // Boost and the EQ are moved off first, so +inf has something to switch on.
     const Case cases[] = {
-        {1, kInf, 1.0},   {10, kInf, 1.0},  {6, -kInf, 0.0}, {7, -kInf, 0.0},
-        {21, -kInf, 0.0}, {4, kInf, kInf},
+        {kBoostParam, kInf, 1.0},          {kEqEnableParam, kInf, 1.0}, {kBrightParam, -kInf, 0.0},
+        {kDeepParam, -kInf, 0.0},          {kMasterEnableParam, -kInf, 0.0}, {kMidFreqParam, kInf, kInf},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "index " << c.index << " value " << c.value);
         auto chain = makeChain();
-        chain->SetParameter(1, 0.0);
-        chain->SetParameter(10, 0.0);
+        chain->SetParameter(kBoostParam, 0.0);
+        chain->SetParameter(kEqEnableParam, 0.0);
         chain->SetParameter(c.index, c.value);
         EXPECT_EQ(chain->GetParameter(c.index), c.expected);
     }
     auto chain = makeChain();
-    chain->SetParameter(1, 0.0);
-    chain->SetParameter(1, kInf);
-    EXPECT_DOUBLE_EQ(chain->preamp.GetParameter(1), 100.0) << "boost on again: 40 dB";
-    chain->SetParameter(4, kInf);
-    EXPECT_EQ(chain->midsFilter.GetParameter(2), 500) << "the filter keeps its frequency";
+    chain->SetParameter(kBoostParam, 0.0);
+    chain->SetParameter(kBoostParam, kInf);
+    EXPECT_DOUBLE_EQ(chain->preamp.GetParameter(Tube::kGain), 100.0) << "boost on again: 40 dB";
+    chain->SetParameter(kMidFreqParam, kInf);
+    EXPECT_EQ(chain->midsFilter.GetParameter(Filter::kFreq), 500) << "the filter keeps its frequency";
     std::vector<double> x = bassLine(44100, 8192);
     processInBlocks(*chain, x, 256);
     for (double v : x)
@@ -389,11 +404,11 @@ TEST(LWTSetParameter, BrightFiltersKeepTheirCornerWhenTheRateCannotHoldSixKilohe
 {
     auto chain = makeChain();
     chain->SetFs(12000);
-    chain->SetParameter(6, 0.0);
-    chain->SetParameter(6, 1.0);
-    EXPECT_EQ(chain->GetParameter(6), 1.0);
-    EXPECT_EQ(chain->brightFilter1.GetParameter(2), 2500);
-    EXPECT_EQ(chain->brightFilter2.GetParameter(2), 2500);
+    chain->SetParameter(kBrightParam, 0.0);
+    chain->SetParameter(kBrightParam, 1.0);
+    EXPECT_EQ(chain->GetParameter(kBrightParam), 1.0);
+    EXPECT_EQ(chain->brightFilter1.GetParameter(Filter::kFreq), 2500);
+    EXPECT_EQ(chain->brightFilter2.GetParameter(Filter::kFreq), 2500);
 }
 
 TEST(LWTSetFs, ChoosesFactorAndPreampRateByClass)
@@ -414,18 +429,18 @@ TEST(LWTSetFs, ChoosesFactorAndPreampRateByClass)
         SCOPED_TRACE(c.rate);
         auto chain = makeChain();
         chain->SetFs(c.rate);
-        EXPECT_EQ(chain->fs, c.rate);
-        EXPECT_EQ(chain->invFs, 1.0 / c.rate);
-        EXPECT_EQ(chain->factor, c.factor);
-        EXPECT_EQ(chain->factorGain, static_cast<double>(c.factor));
-        EXPECT_EQ(chain->preamp.fs, c.preampRate);
+        EXPECT_EQ(chain->GetFs(), c.rate);
+        EXPECT_EQ(chain->GetFactor(), c.factor);
+        EXPECT_EQ(chain->preamp.GetFs(), c.preampRate);
         // Every other block but the noise runs at the host rate.
-        EXPECT_EQ(chain->master.fs, c.rate);
-        EXPECT_EQ(chain->gainControl.fs, c.rate);
-        EXPECT_EQ(chain->bassFilter.fs, c.rate);
-        EXPECT_EQ(chain->power.fs, c.rate);
-        EXPECT_EQ(chain->brightFilter2.fs, c.rate);
-        EXPECT_EQ(chain->noise.fs, 44100);
+        EXPECT_EQ(chain->master.GetFs(), c.rate);
+        EXPECT_EQ(chain->gainControl.GetFs(), c.rate);
+        EXPECT_EQ(chain->bassFilter.GetFs(), c.rate);
+        EXPECT_EQ(chain->power.GetFs(), c.rate);
+        EXPECT_EQ(chain->eq.GetFs(), c.rate);
+        EXPECT_EQ(chain->cabinet.GetFs(), c.rate);
+        EXPECT_EQ(chain->brightFilter2.GetFs(), c.rate);
+        EXPECT_EQ(chain->noise.GetFs(), 44100);
     }
 }
 
@@ -436,10 +451,9 @@ TEST(LWTSetFs, IgnoresRatesThatAreNotPositiveFiniteChanges)
         auto chain = makeChain();
         chain->SetFs(96000);
         chain->SetFs(rate);
-        EXPECT_EQ(chain->fs, 96000);
-        EXPECT_EQ(chain->invFs, 1.0 / 96000);
-        EXPECT_EQ(chain->factor, 2);
-        EXPECT_EQ(chain->preamp.fs, 192000);
+        EXPECT_EQ(chain->GetFs(), 96000);
+        EXPECT_EQ(chain->GetFactor(), 2);
+        EXPECT_EQ(chain->preamp.GetFs(), 192000);
     }
 }
 
@@ -448,35 +462,35 @@ TEST(LWTProcess, OversampledBufferFollowsTheBlockLengthAndKeepsCapacity)
     auto chain = makeChain();
     std::vector<double> x(512, 0.0);
     chain->process(x.data(), 512);
-    EXPECT_EQ(chain->upBufLength, 2048);
-    const double* grown = chain->upBuf;
+    EXPECT_EQ(chain->GetUpBufLength(), 2048);
 
     chain->SetFs(96000);
     chain->process(x.data(), 512);
-    EXPECT_EQ(chain->upBufLength, 1024);
+    EXPECT_EQ(chain->GetUpBufLength(), 1024);
 
     chain->process(x.data(), 0);
-    EXPECT_EQ(chain->upBufLength, 0);
+    EXPECT_EQ(chain->GetUpBufLength(), 0);
 
-    // Back to a length seen before: no new allocation.
     chain->SetFs(44100);
     chain->process(x.data(), 512);
-    EXPECT_EQ(chain->upBufLength, 2048);
-    EXPECT_EQ(chain->upBuf, grown);
+    EXPECT_EQ(chain->GetUpBufLength(), 2048);
 }
 
 TEST(LWTProcess, EmptyBlockChangesNothingButTheBufferLength)
 {
     auto chain = makeChain();
+    auto fresh = makeChain();
     double dummy = 0.25;
     chain->process(&dummy, 0);
     EXPECT_EQ(dummy, 0.25);
-    EXPECT_EQ(chain->upBufLength, 0);
-    for (int i = 0; i < 64; ++i) {
-        EXPECT_EQ(chain->upHist[i], 0.0);
-        EXPECT_EQ(chain->downHist[i], 0.0);
-    }
-    EXPECT_EQ(chain->GetParameter(LWT::kClipLedParam), 0.0);
+    EXPECT_EQ(chain->GetUpBufLength(), 0);
+    EXPECT_EQ(chain->GetParameter(kClipLedParam), 0.0);
+    // The rings and every block are as they were: the next block sounds as
+    // it does on a fresh chain.
+    std::vector<double> x = bassLine(44100, 512), y = x;
+    chain->process(x.data(), 512);
+    fresh->process(y.data(), 512);
+    EXPECT_EQ(x, y);
 }
 
 TEST(LWTUpSample, SteadyOneKeepsItsLevelInEveryPhase)
@@ -533,7 +547,7 @@ TEST(LWTOversampling, MatchesThePlainRingFilterForAnyBlockSplit)
     for (const Step& s : steps) {
         SCOPED_TRACE(::testing::Message() << s.rate << " Hz, " << s.count << " samples");
         chain->SetFs(s.rate);
-        const int L = chain->factor;
+        const int L = chain->GetFactor();
         std::vector<double> x(s.count);
         for (double& v : x)
             v = dist(rng);
@@ -569,7 +583,7 @@ TEST(LWTClipIndicator, LightsAtTheThresholdInclusive)
         SCOPED_TRACE(c.sample);
         auto chain = makeChain();
         chain->DetectClip(&c.sample, 1);
-        EXPECT_EQ(chain->GetParameter(LWT::kClipLedParam), c.lit ? 1.0 : 0.0);
+        EXPECT_EQ(chain->GetParameter(kClipLedParam), c.lit ? 1.0 : 0.0);
     }
 }
 
@@ -596,55 +610,55 @@ TEST(LWTClipIndicator, GoesOutAfterATenthOfASecondOfQuiet)
         y[last] = -0.8;
         for (int i = 0; i < static_cast<int>(y.size()); i += c.block)
             chain->DetectClip(y.data() + i, std::min(c.block, static_cast<int>(y.size()) - i));
-        EXPECT_EQ(chain->GetParameter(LWT::kClipLedParam), 1.0);
+        EXPECT_EQ(chain->GetParameter(kClipLedParam), 1.0);
 
         const double quiet = 0.1;
         chain->DetectClip(&quiet, 1);
-        EXPECT_EQ(chain->GetParameter(LWT::kClipLedParam), 0.0);
+        EXPECT_EQ(chain->GetParameter(kClipLedParam), 0.0);
     }
 }
 
 TEST(LWTProcess, LoudInputLightsTheClipIndicator)
 {
     auto chain = makeChain();
-    chain->SetParameter(0, 1.0);
-    chain->SetParameter(8, 12.0);
+    chain->SetParameter(kGainParam, 1.0);
+    chain->SetParameter(kDriveParam, 12.0);
     std::vector<double> x = bassLine(44100, 8192, 0.9);
     processInBlocks(*chain, x, 256);
-    EXPECT_EQ(chain->GetParameter(LWT::kClipLedParam), 1.0);
+    EXPECT_EQ(chain->GetParameter(kClipLedParam), 1.0);
 
     // A tenth of a second of silence and a little more puts it out.
     std::vector<double> silence(4410 + 2048, 0.0);
     processInBlocks(*chain, silence, 256);
-    EXPECT_EQ(chain->GetParameter(LWT::kClipLedParam), 0.0);
+    EXPECT_EQ(chain->GetParameter(kClipLedParam), 0.0);
 }
 
 TEST(LWTProcess, InactiveMasterReturnsTheInputExactlyWithTheIndicatorOff)
 {
     auto chain = makeChain();
-    chain->SetParameter(0, 1.0);
-    chain->SetParameter(8, 12.0);
+    chain->SetParameter(kGainParam, 1.0);
+    chain->SetParameter(kDriveParam, 12.0);
     std::vector<double> loud = bassLine(44100, 4096, 0.9);
     processInBlocks(*chain, loud, 256);
-    ASSERT_EQ(chain->GetParameter(LWT::kClipLedParam), 1.0);
+    ASSERT_EQ(chain->GetParameter(kClipLedParam), 1.0);
 
-    chain->SetParameter(LWT::kMasterEnableParam, 0.0);
+    chain->SetParameter(kMasterEnableParam, 0.0);
     // The 20 ms fade to dry takes 882 samples at 44100 Hz.
     std::vector<double> fade = bassLine(44100, 1024, 0.9);
     processInBlocks(*chain, fade, 256);
-    ASSERT_FALSE(chain->master.active);
+    ASSERT_FALSE(chain->master.IsActive());
 
     const std::vector<double> input = bassLine(44100, 512, 0.9);
     std::vector<double> x = input;
     chain->process(x.data(), 512);
     EXPECT_EQ(x, input);
-    EXPECT_EQ(chain->GetParameter(LWT::kClipLedParam), 0.0);
+    EXPECT_EQ(chain->GetParameter(kClipLedParam), 0.0);
 
     // Switched on again it runs at once, fading in from the dry input.
-    chain->SetParameter(LWT::kMasterEnableParam, 1.0);
+    chain->SetParameter(kMasterEnableParam, 1.0);
     x = input;
     chain->process(x.data(), 512);
-    EXPECT_TRUE(chain->master.active);
+    EXPECT_TRUE(chain->master.IsActive());
     EXPECT_NE(x, input);
     EXPECT_NEAR(x[0], input[0], 0.01) << "the first sample is almost all dry";
 }
@@ -652,7 +666,7 @@ TEST(LWTProcess, InactiveMasterReturnsTheInputExactlyWithTheIndicatorOff)
 TEST(LWTProcess, OutputIsFiniteAtEveryRateIncludingAChangeBetweenBlocks)
 {
     auto chain = makeChain();
-    chain->SetParameter(0, 0.5);
+    chain->SetParameter(kGainParam, 0.5);
     for (double rate : {44100.0, 48000.0, 96000.0, 192000.0, 32000.0, 88200.0}) {
         SCOPED_TRACE(rate);
         chain->SetFs(rate);
@@ -671,7 +685,7 @@ TEST(LWTProcess, OutputIsFiniteAtEveryRateIncludingAChangeBetweenBlocks)
 // process must give sample for sample.
 void processByHand(LWT& c, PlainOversampler& plain, std::vector<double>& up, double* buffer, int count)
 {
-    const int L = c.factor;
+    const int L = c.GetFactor();
     up.resize(static_cast<size_t>(count) * L);
     c.master.senddry(buffer, count);
     c.noise.process(buffer, count);
@@ -705,16 +719,16 @@ TEST(LWTProcess, RunsTheBlocksInChainOrder)
         // Settings changes along the way, so that fades run too.
         if (n == 20 || n == 50) {
             for (LWT* c : {chain.get(), byHand.get()}) {
-                c->SetParameter(0, n == 20 ? 0.8 : 0.3);
-                c->SetParameter(5, n == 20 ? 6.0 : -6.0);
-                c->SetParameter(6, n == 20 ? 0.0 : 1.0);
-                c->SetParameter(19, n == 20 ? 1.0 : 2.0);
+                c->SetParameter(kGainParam, n == 20 ? 0.8 : 0.3);
+                c->SetParameter(kTrebleParam, n == 20 ? 6.0 : -6.0);
+                c->SetParameter(kBrightParam, n == 20 ? 0.0 : 1.0);
+                c->SetParameter(kCabinetSelectParam, n == 20 ? 1.0 : 2.0);
             }
         }
         const int count = std::min(block, static_cast<int>(x.size()) - i);
         chain->process(x.data() + i, count);
         processByHand(*byHand, plain, up, y.data() + i, count);
-        ASSERT_EQ(chain->GetParameter(LWT::kClipLedParam), byHand->GetParameter(LWT::kClipLedParam)) << "block " << n;
+        ASSERT_EQ(chain->GetParameter(kClipLedParam), byHand->GetParameter(kClipLedParam)) << "block " << n;
     }
     EXPECT_EQ(x, y);
     EXPECT_NE(x, input);

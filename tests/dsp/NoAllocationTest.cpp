@@ -1,69 +1,97 @@
 #include "dsp/Filter.h"
 #include "dsp/GraphicEQ7.h"
 #include "dsp/LWT.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
+#include <functional>
 #include <memory>
-#include <new>
 #include <vector>
 
-// Counts every allocation of this test executable; the tests below look only at
-// the count across processing calls.
 namespace {
-std::atomic<long> gAllocations{0};
-}
 
-void* operator new(std::size_t size)
-{
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
+// A setting sent before the block of the given round.
+struct Change {
+    int round;
+    int index;
+    double value;
+};
 
 // Block lengths seen once before; after that, processing (steady, fading,
-// switching) must not allocate.
+// switching) must not allocate. `seen` is asked after every block whether
+// the switching it looks for has happened.
 template <class Block>
-long allocationsWhileProcessing(Block& block)
+long allocationsWhileProcessing(Block& block, const std::vector<Change>& changes,
+                                const std::function<void(const Block&)>& seen)
 {
     std::vector<double> buf(512, 0.25);
     block.process(buf.data(), 512);
     block.process(buf.data(), 256);
-    const long before = gAllocations.load();
-    for (int i = 0; i < 20; ++i) {
-        if (i == 3)
-            block.SetParameter(4, 6.0);
-        if (i == 8)
-            block.SetParameter(0, 0.0);
-        if (i == 12)
-            block.SetParameter(0, 1.0);
-        block.process(buf.data(), i % 3 == 0 ? 256 : 512);
+    allocation::Counter counter;
+    for (int round = 0; round < 24; ++round) {
+        for (const Change& c : changes)
+            if (c.round == round)
+                block.SetParameter(c.index, c.value);
+        block.process(buf.data(), round % 3 == 0 ? 256 : 512);
+        seen(block);
     }
-    return gAllocations.load() - before;
+    return counter.count();
 }
 
 TEST(NoAllocation, FilterAndEqualiserProcessWithoutAllocatingForKnownBlockLengths)
 {
+    bool filterOut = false;
     Filter f;
-    EXPECT_EQ(allocationsWhileProcessing(f), 0);
+    EXPECT_EQ(allocationsWhileProcessing<Filter>(
+                  f, {{3, Filter::kGain, 6.0}, {8, Filter::kEnabled, 0.0}, {12, Filter::kEnabled, 1.0}},
+                  [&](const Filter& x) { filterOut = filterOut || !x.GetBypass().IsActive(); }),
+              0);
+    EXPECT_TRUE(filterOut) << "the filter was switched out and in again";
+
+    bool eqOut = false;
     GraphicEQ7 eq;
-    EXPECT_EQ(allocationsWhileProcessing(eq), 0);
+    EXPECT_EQ(allocationsWhileProcessing<GraphicEQ7>(eq,
+                                                     {{3, GraphicEQ7::kBandGain0 + 2, 6.0},
+                                                      {8, GraphicEQ7::kEnabled, 0.0},
+                                                      {12, GraphicEQ7::kEnabled, 1.0}},
+                                                     [&](const GraphicEQ7& x) {
+                                                         eqOut = eqOut || !x.GetBypass().IsActive();
+                                                     }),
+              0);
+    EXPECT_TRUE(eqOut) << "the equaliser was switched out and in again";
 }
 
+// Every kind of change the chain makes: coefficient fades in the gain circuit,
+// the tubes and the filters, and the on/off fades of the equaliser, the
+// cabinet and the master crossfade, each run to its end and back.
 TEST(NoAllocation, ChainProcessesWithoutAllocatingForKnownBlockLengthsAndSmallerFactors)
 {
-    auto chain = std::make_unique<LWT>();
-    EXPECT_EQ(allocationsWhileProcessing(*chain), 0);
-    // And with another oversampling factor.
-    chain->SetFs(96000);
-    EXPECT_EQ(allocationsWhileProcessing(*chain), 0);
+    const std::vector<Change> changes = {
+        {2, kGainParam, 0.8},          {2, kBoostParam, 0.0},         {2, kEqBand3Param, 6.0},
+        {2, kDriveParam, 6.0},         {5, kEqEnableParam, 0.0},      {5, kCabinetSelectParam, 2.0},
+        {5, kBrightParam, 0.0},        {10, kEqEnableParam, 1.0},     {10, kCabinetSelectParam, 1.0},
+        {10, kDeepParam, 0.0},         {13, kMasterEnableParam, 0.0}, {18, kMasterEnableParam, 1.0},
+    };
+    for (double rate : {44100.0, 96000.0}) {
+        SCOPED_TRACE(rate);
+        auto chain = std::make_unique<LWT>();
+        chain->SetFs(rate);
+        bool eqOut = false, cabinetOut = false, masterOut = false;
+        EXPECT_EQ(allocationsWhileProcessing<LWT>(*chain, changes,
+                                                  [&](const LWT& c) {
+                                                      eqOut = eqOut || !c.eq.GetBypass().IsActive();
+                                                      cabinetOut = cabinetOut || !c.cabinet.GetBypass().IsActive();
+                                                      masterOut = masterOut || !c.master.IsActive();
+                                                  }),
+                  0);
+        // The switches reached their blocks and faded all the way.
+        EXPECT_TRUE(eqOut);
+        EXPECT_TRUE(cabinetOut);
+        EXPECT_TRUE(masterOut);
+        EXPECT_TRUE(chain->master.IsActive()) << "and the chain runs again";
+        EXPECT_EQ(chain->cabinet.GetParameter(LWTCabinet::kType), 1.0);
+    }
 }
 
 } // namespace

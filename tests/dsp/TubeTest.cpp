@@ -25,36 +25,36 @@ struct Settings {
 void apply(Tube& t, const Settings& s)
 {
     t.SetFs(s.fs);
-    t.SetParameter(1, s.gain);
-    t.SetParameter(2, s.invert ? 1.0 : 0.0);
-    t.SetParameter(3, s.knee);
-    t.SetParameter(4, s.asymmetry);
-    t.SetParameter(5, s.bias);
-    t.SetParameter(6, s.feedback ? 1.0 : 0.0);
-    t.SetParameter(7, s.feedbackLevel);
-    t.SetParameter(8, s.feedbackFreq);
+    t.SetParameter(Tube::kGain, s.gain);
+    t.SetParameter(Tube::kInvert, s.invert ? 1.0 : 0.0);
+    t.SetParameter(Tube::kKnee, s.knee);
+    t.SetParameter(Tube::kAsymmetry, s.asymmetry);
+    t.SetParameter(Tube::kBias, s.bias);
+    t.SetParameter(Tube::kFeedback, s.feedback ? 1.0 : 0.0);
+    t.SetParameter(Tube::kFeedbackLevel, s.feedbackLevel);
+    t.SetParameter(Tube::kFeedbackFreq, s.feedbackFreq);
 }
 
 // Runs silence until the crossfade to the current settings has ended.
 void settle(Tube& t)
 {
     std::vector<double> zeros(512, 0.0);
-    for (int guard = 0; guard < 100 && (t.xfade.fading || t.xfade.dirty); ++guard) {
+    for (int guard = 0; guard < 100 && (t.IsFading() || t.IsPending()); ++guard) {
         std::fill(zeros.begin(), zeros.end(), 0.0);
         t.process(zeros.data(), static_cast<int>(zeros.size()));
     }
-    ASSERT_FALSE(t.xfade.fading);
-    ASSERT_FALSE(t.xfade.dirty);
+    ASSERT_FALSE(t.IsFading());
+    ASSERT_FALSE(t.IsPending());
 }
 
 // The static curve as a bank describes it.
-double bankCurve(const Tube& t, int b, double u)
+double bankCurve(const Tube::Bank& k, double u)
 {
-    if (u < t.kneeLo[b])
-        return (u + t.lowC[b]) / (t.lowD[b] - u);
-    if (u > t.kneeHi[b])
-        return (u - t.highE[b]) / (u + t.highF[b]);
-    return u + t.midOffset[b];
+    if (u < k.kneeLo)
+        return (u + k.lowC) / (k.lowD - u);
+    if (u > k.kneeHi)
+        return (u - k.highE) / (u + k.highF);
+    return u + k.midOffset;
 }
 
 struct CurveCase {
@@ -103,7 +103,7 @@ TEST(Tube, StaticCurveWithoutFeedbackMatchesKnownValues)
         EXPECT_NEAR(x, c.expected, c.tolerance);
         EXPECT_EQ(x, t.Function(c.input)) << "the bank must describe the same curve";
 
-        t.SetParameter(2, 1.0);
+        t.SetParameter(Tube::kInvert, 1.0);
         EXPECT_EQ(t.Function(c.input), -x) << "inversion negates the output";
     }
 }
@@ -124,8 +124,8 @@ TEST(Tube, CurveKeepsItsShapeAcrossKneeAsymmetryAndBias)
                 Tube t;
                 apply(t, {44100.0, 1.0, k, a, b, false, -6.0, 1000.0, false});
                 settle(t);
-                const int bank = t.xfade.curBank;
-                const double L = t.kneeLo[bank], H = t.kneeHi[bank];
+                const Tube::Bank bank = t.GetBank(t.GetCurrentBank());
+                const double L = bank.kneeLo, H = bank.kneeHi;
                 const double c = (1.0 - k) * a;
                 if (c - k > 0.0 || c + k < 0.0)
                     ++centred;
@@ -135,17 +135,17 @@ TEST(Tube, CurveKeepsItsShapeAcrossKneeAsymmetryAndBias)
                     ++highBias;
                 EXPECT_NEAR(H - L, 2.0 * k, 1e-12) << "shifts keep the width of the straight part";
                 EXPECT_NEAR(t.Function(0.0), 0.0, 1e-12) << "f(0) = bias";
-                const double f = [&](double u) { return bankCurve(t, bank, u); }(0.0);
+                const double f = [&](double u) { return bankCurve(bank, u); }(0.0);
                 EXPECT_NEAR(f, b, 1e-12);
                 const double d = 1e-9;
                 for (double knee : {L, H}) {
-                    const double below = bankCurve(t, bank, knee - d), at = bankCurve(t, bank, knee);
-                    const double above = bankCurve(t, bank, knee + d);
+                    const double below = bankCurve(bank, knee - d), at = bankCurve(bank, knee);
+                    const double above = bankCurve(bank, knee + d);
                     EXPECT_NEAR((above - below) / (2.0 * d), 1.0, 1e-3) << "slope 1 across the knee";
                     EXPECT_NEAR(at - below, d, 1e-12) << "continuous at the knee";
                 }
-                EXPECT_NEAR(bankCurve(t, bank, -1e9), -1.0, 1e-6);
-                EXPECT_NEAR(bankCurve(t, bank, 1e9), 1.0, 1e-6);
+                EXPECT_NEAR(bankCurve(bank, -1e9), -1.0, 1e-6);
+                EXPECT_NEAR(bankCurve(bank, 1e9), 1.0, 1e-6);
             }
     // The grid reaches every branch of the centring and the biasing.
     EXPECT_GT(centred, 0);
@@ -158,10 +158,10 @@ TEST(Tube, PreampKneePointsAfterCentringAndBiasing)
     Tube t;
     apply(t, {44100.0, 1.0, 0.7, 0.37, 0.0, false, -6.0, 1000.0, false});
     settle(t);
-    const int b = t.xfade.curBank;
-    EXPECT_NEAR(t.kneeLo[b], -0.589, 1e-12);
-    EXPECT_NEAR(t.kneeHi[b], 0.811, 1e-12);
-    EXPECT_EQ(t.midOffset[b], 0.0);
+    const Tube::Bank b = t.GetBank(t.GetCurrentBank());
+    EXPECT_NEAR(b.kneeLo, -0.589, 1e-12);
+    EXPECT_NEAR(b.kneeHi, 0.811, 1e-12);
+    EXPECT_EQ(b.midOffset, 0.0);
 }
 
 // Checks every sample against the loop's own equations: u = gain (x - fb s),
@@ -190,32 +190,35 @@ TEST(Tube, FeedbackLoopSolutionSatisfiesTheLoopEquationsInEveryRegion)
             const double level = std::pow(10.0, -4.0 + 5.0 * i / n);
             const double x = level * std::sin(0.05 * i) * (1.0 + 3.0 / st.gain);
             double P[2];
-            for (int b = 0; b < 2; ++b)
-                P[b] = t.lpPole[b] * t.s[b] + t.lpGain[b] * t.y[b];
-            const bool steady = !t.xfade.fading && !t.xfade.dirty;
+            for (int b = 0; b < 2; ++b) {
+                const Tube::Bank k = t.GetBank(b);
+                P[b] = k.lpPole * k.s + k.lpGain * k.y;
+            }
+            const bool steady = !t.IsFading() && !t.IsPending();
             double out = x;
             t.process(&out, 1);
+            const int current = t.GetCurrentBank();
             for (int b = 0; b < 2; ++b) {
-                if (!t.bankFeedback[b] || !(t.xfade.fading || b == t.xfade.curBank))
+                const Tube::Bank k = t.GetBank(b);
+                if (!k.feedback || !(t.IsFading() || b == current))
                     continue;
-                const double s = t.s[b];
-                const double y = t.y[b];
-                const double u = t.bankGain[b] * (x - t.fbAmount[b] * s);
-                const double f = bankCurve(t, b, u) - t.bankBias[b];
-                const double scale = 1.0 + std::fabs(y);
-                ASSERT_NEAR(y, f, 1e-10 * scale) << "sample " << i << " bank " << b;
-                ASSERT_NEAR(s, P[b] + t.lpGain[b] * y, 1e-10 * (1.0 + std::fabs(s))) << "sample " << i;
-                if (b == t.xfade.curBank) {
-                    if (u < t.kneeLo[b])
+                const double u = k.gain * (x - k.fbAmount * k.s);
+                const double f = bankCurve(k, u) - k.bias;
+                const double scale = 1.0 + std::fabs(k.y);
+                ASSERT_NEAR(k.y, f, 1e-10 * scale) << "sample " << i << " bank " << b;
+                ASSERT_NEAR(k.s, P[b] + k.lpGain * k.y, 1e-10 * (1.0 + std::fabs(k.s))) << "sample " << i;
+                if (b == current) {
+                    if (u < k.kneeLo)
                         ++lower;
-                    else if (u > t.kneeHi[b])
+                    else if (u > k.kneeHi)
                         ++upper;
                     else
                         ++straight;
                 }
             }
             if (steady) {
-                EXPECT_EQ(out, st.invert ? -t.y[t.xfade.curBank] : t.y[t.xfade.curBank]);
+                const double y = t.GetBank(current).y;
+                EXPECT_EQ(out, st.invert ? -y : y);
             }
         }
         EXPECT_GT(lower, 100);
@@ -260,12 +263,12 @@ TEST(Tube, PreampSmallSignalGainFollowsTheFeedbackLowCut)
         SCOPED_TRACE(c.freq);
         Tube t;
         apply(t, {176400.0, 1.0, 0.7, 0.37, 0.0, true, -11.0, 1000.0, true});
-        t.SetParameter(9, 40.0);
+        t.SetParameter(Tube::kGainDb, 40.0);
         EXPECT_NEAR(smallSignalGainDb(t, 176400.0, c.freq), c.expectedDb, 0.05);
     }
     Tube t;
     apply(t, {176400.0, 1.0, 0.7, 0.37, 0.0, true, -11.0, 1000.0, true});
-    t.SetParameter(9, 40.0);
+    t.SetParameter(Tube::kGainDb, 40.0);
     const double high = smallSignalGainDb(t, 176400.0, 40000.0);
     EXPECT_GT(high, 39.5);
     EXPECT_LT(high, 40.0);
@@ -284,7 +287,7 @@ TEST(Tube, CrossfadeLeadAndEndFollowTheRate)
         Tube t;
         apply(t, {c.fs, 1.0, 1.0, 0.0, 0.0, false, -6.0, 1000.0, false});
         settle(t);
-        t.SetParameter(1, 0.5);
+        t.SetParameter(Tube::kGain, 0.5);
         // Old bank gives 0.5, new bank 0.25; the sample that ends the fade
         // still carries a last sliver of the old bank.
         int oldOnly = 0;
@@ -294,7 +297,7 @@ TEST(Tube, CrossfadeLeadAndEndFollowTheRate)
             t.process(&x, 1);
             if (x == 0.5 && oldOnly == n - 1)
                 oldOnly = n;
-            if (!t.xfade.fading)
+            if (!t.IsFading())
                 endsAt = n;
         }
         double x = 0.5;
@@ -311,50 +314,50 @@ TEST(Tube, ChangeDuringAFadeWaitsForTheFadeToEnd)
     apply(t, {44100.0, 1.0, 1.0, 0.0, 0.0, false, -6.0, 1000.0, false});
     settle(t);
     std::vector<double> buf(100, 0.5);
-    t.SetParameter(1, 0.5);
+    t.SetParameter(Tube::kGain, 0.5);
     t.process(buf.data(), 100);
-    const int bank = t.xfade.curBank;
-    t.SetParameter(1, 0.8);
-    for (int guard = 0; guard < 20 && t.xfade.fading; ++guard) {
+    const int bank = t.GetCurrentBank();
+    t.SetParameter(Tube::kGain, 0.8);
+    for (int guard = 0; guard < 20 && t.IsFading(); ++guard) {
         t.process(buf.data(), 100);
-        EXPECT_EQ(t.xfade.curBank, bank);
-        EXPECT_EQ(t.bankGain[bank], 0.5);
+        EXPECT_EQ(t.GetCurrentBank(), bank);
+        EXPECT_EQ(t.GetBank(bank).gain, 0.5);
     }
-    ASSERT_FALSE(t.xfade.fading);
-    EXPECT_TRUE(t.xfade.dirty);
+    ASSERT_FALSE(t.IsFading());
+    EXPECT_TRUE(t.IsPending());
     t.process(buf.data(), 100);
-    EXPECT_TRUE(t.xfade.fading);
-    EXPECT_NE(t.xfade.curBank, bank);
-    EXPECT_EQ(t.bankGain[t.xfade.curBank], 0.8);
+    EXPECT_TRUE(t.IsFading());
+    EXPECT_NE(t.GetCurrentBank(), bank);
+    EXPECT_EQ(t.GetBank(t.GetCurrentBank()).gain, 0.8);
 }
 
 TEST(Tube, SwitchedOutLeavesBufferAndBanksAlone)
 {
     Tube t;
     settle(t);
-    t.SetParameter(0, 0.0);
-    EXPECT_FALSE(t.xfade.dirty) << "on/off never touches the banks";
+    t.SetParameter(Tube::kEnabled, 0.0);
+    EXPECT_FALSE(t.IsPending()) << "on/off never touches the banks";
     std::vector<double> buf(1000, 0.001);
     t.process(buf.data(), 1000);
-    ASSERT_FALSE(t.bypass.active);
-    t.SetParameter(3, 0.3);
+    ASSERT_FALSE(t.GetBypass().IsActive());
+    t.SetParameter(Tube::kKnee, 0.3);
     std::vector<double> in(64);
     for (int i = 0; i < 64; ++i)
         in[i] = 0.01 * i;
     std::vector<double> out = in;
     t.process(out.data(), 64);
     EXPECT_EQ(out, in);
-    EXPECT_TRUE(t.xfade.dirty);
-    EXPECT_FALSE(t.xfade.fading);
-    t.SetParameter(0, 1.0);
+    EXPECT_TRUE(t.IsPending());
+    EXPECT_FALSE(t.IsFading());
+    t.SetParameter(Tube::kEnabled, 1.0);
     t.process(out.data(), 64);
-    EXPECT_TRUE(t.xfade.fading);
+    EXPECT_TRUE(t.IsFading());
 }
 
 TEST(Tube, ZeroGainWithFeedbackIsSilent)
 {
     Tube t;
-    t.SetParameter(1, 0.0);
+    t.SetParameter(Tube::kGain, 0.0);
     settle(t);
     std::vector<double> buf = {0.5, -0.9, 2.0, 0.0};
     t.process(buf.data(), 4);
@@ -372,47 +375,51 @@ struct RangeCase {
 TEST(Tube, SettersAcceptOnlyTheirRangesAndRaiseDirty)
 {
     const RangeCase cases[] = {
-        {44100.0, 3, 0.0, true},      {44100.0, 3, 1.0, true},       {44100.0, 3, -0.01, false},
-        {44100.0, 3, 1.01, false},    {44100.0, 3, 0.9, false},      {44100.0, 3, kNaN, false},
-        {44100.0, 4, 1.0, true},      {44100.0, 4, -1.0, true},      {44100.0, 4, 1.0001, false},
-        {44100.0, 4, kNaN, false},    {44100.0, 5, 0.999, true},     {44100.0, 5, 1.0, false},
-        {44100.0, 5, -1.0, false},    {44100.0, 5, kNaN, false},     {44100.0, 7, -0.001, true},
-        {44100.0, 7, 0.0, false},     {44100.0, 7, -6.0, false},     {44100.0, 7, kNaN, false},
-        {176400.0, 8, 88199.0, true}, {176400.0, 8, 88200.0, false}, {176400.0, 8, 0.0, false},
-        {176400.0, 8, kNaN, false},   {44100.0, 1, 7.0, true},       {44100.0, 1, 50.0, false},
+        {44100.0, Tube::kKnee, 0.0, true}, {44100.0, Tube::kKnee, 1.0, true},
+        {44100.0, Tube::kKnee, -0.01, false}, {44100.0, Tube::kKnee, 1.01, false},
+        {44100.0, Tube::kKnee, 0.9, false}, {44100.0, Tube::kKnee, kNaN, false},
+        {44100.0, Tube::kAsymmetry, 1.0, true}, {44100.0, Tube::kAsymmetry, -1.0, true},
+        {44100.0, Tube::kAsymmetry, 1.0001, false}, {44100.0, Tube::kAsymmetry, kNaN, false},
+        {44100.0, Tube::kBias, 0.999, true}, {44100.0, Tube::kBias, 1.0, false},
+        {44100.0, Tube::kBias, -1.0, false}, {44100.0, Tube::kBias, kNaN, false},
+        {44100.0, Tube::kFeedbackLevel, -0.001, true}, {44100.0, Tube::kFeedbackLevel, 0.0, false},
+        {44100.0, Tube::kFeedbackLevel, -6.0, false}, {44100.0, Tube::kFeedbackLevel, kNaN, false},
+        {176400.0, Tube::kFeedbackFreq, 88199.0, true}, {176400.0, Tube::kFeedbackFreq, 88200.0, false},
+        {176400.0, Tube::kFeedbackFreq, 0.0, false}, {176400.0, Tube::kFeedbackFreq, kNaN, false},
+        {44100.0, Tube::kGain, 7.0, true}, {44100.0, Tube::kGain, 50.0, false},
     };
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index << " value " << c.value);
         Tube t;
         t.SetFs(c.fs);
-        t.xfade.dirty = false;
+        settle(t);
         const double before = t.GetParameter(c.index);
         t.SetParameter(c.index, c.value);
-        EXPECT_EQ(t.xfade.dirty, c.accepted);
+        EXPECT_EQ(t.IsPending(), c.accepted);
         if (c.accepted)
             EXPECT_EQ(t.GetParameter(c.index), c.value);
         else
             EXPECT_EQ(t.GetParameter(c.index), before);
     }
     Tube t;
-    t.xfade.dirty = false;
-    t.SetParameter(10, 1.0);
+    settle(t);
+    t.SetParameter(Tube::kNumParameters, 1.0);
     t.SetParameter(-1, 1.0);
-    EXPECT_FALSE(t.xfade.dirty);
+    EXPECT_FALSE(t.IsPending());
 }
 
 TEST(Tube, NegativeGainSetsInvertAndIsComparedWithItsSign)
 {
     Tube t;
-    t.SetParameter(2, 0.0);
-    t.SetParameter(1, -20.0);
-    EXPECT_EQ(t.GetParameter(1), 20.0);
-    EXPECT_EQ(t.GetParameter(2), 1.0);
-    t.SetParameter(2, 0.0);
-    t.xfade.dirty = false;
-    t.SetParameter(1, 20.0);
-    EXPECT_FALSE(t.xfade.dirty) << "unchanged";
-    EXPECT_EQ(t.GetParameter(2), 0.0) << "a positive gain leaves invert alone";
+    t.SetParameter(Tube::kInvert, 0.0);
+    t.SetParameter(Tube::kGain, -20.0);
+    EXPECT_EQ(t.GetParameter(Tube::kGain), 20.0);
+    EXPECT_EQ(t.GetParameter(Tube::kInvert), 1.0);
+    t.SetParameter(Tube::kInvert, 0.0);
+    settle(t);
+    t.SetParameter(Tube::kGain, 20.0);
+    EXPECT_FALSE(t.IsPending()) << "unchanged";
+    EXPECT_EQ(t.GetParameter(Tube::kInvert), 0.0) << "a positive gain leaves invert alone";
 }
 
 TEST(Tube, SwitchesChangeOnlyAcrossTheirThreshold)
@@ -425,47 +432,48 @@ TEST(Tube, SwitchesChangeOnlyAcrossTheirThreshold)
         bool secondRaisesDirty;
     };
     const Case cases[] = {
-        {2, 0.4999, 0.5, 1.0, true},   {2, 1.0, 0.7, 1.0, false},  {2, 0.0, 0.2, 0.0, false},
-        {6, 0.0, 0.5, 1.0, true},      {6, 1.0, 2.0, 1.0, false},  {2, 0.0, kNaN, 0.0, false},
+        {Tube::kInvert, 0.4999, 0.5, 1.0, true},  {Tube::kInvert, 1.0, 0.7, 1.0, false},
+        {Tube::kInvert, 0.0, 0.2, 0.0, false},    {Tube::kFeedback, 0.0, 0.5, 1.0, true},
+        {Tube::kFeedback, 1.0, 2.0, 1.0, false},  {Tube::kInvert, 0.0, kNaN, 0.0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index << " " << c.first << " then " << c.second);
         Tube t;
         t.SetParameter(c.index, c.first);
-        t.xfade.dirty = false;
+        settle(t);
         t.SetParameter(c.index, c.second);
         EXPECT_EQ(t.GetParameter(c.index), c.expected);
-        EXPECT_EQ(t.xfade.dirty, c.secondRaisesDirty);
+        EXPECT_EQ(t.IsPending(), c.secondRaisesDirty);
     }
 }
 
 TEST(Tube, GainInDecibels)
 {
     Tube t;
-    t.SetParameter(9, 40.0);
-    EXPECT_EQ(t.GetParameter(1), 100.0);
-    EXPECT_EQ(t.GetParameter(9), 40.0);
-    t.xfade.dirty = false;
-    t.SetParameter(1, 100.0);
-    t.SetParameter(9, 40.0);
-    EXPECT_FALSE(t.xfade.dirty);
+    t.SetParameter(Tube::kGainDb, 40.0);
+    EXPECT_EQ(t.GetParameter(Tube::kGain), 100.0);
+    EXPECT_EQ(t.GetParameter(Tube::kGainDb), 40.0);
+    settle(t);
+    t.SetParameter(Tube::kGain, 100.0);
+    t.SetParameter(Tube::kGainDb, 40.0);
+    EXPECT_FALSE(t.IsPending());
 }
 
 TEST(Tube, LowerRateMovesTheLoopCornerBelowNyquist)
 {
     Tube t;
     t.SetFs(176400.0);
-    t.SetParameter(8, 50000.0);
+    t.SetParameter(Tube::kFeedbackFreq, 50000.0);
     t.SetFs(44100.0);
-    EXPECT_EQ(t.GetParameter(8), 0.499 * 44100.0);
+    EXPECT_EQ(t.GetParameter(Tube::kFeedbackFreq), 0.499 * 44100.0);
     t.SetFs(176400.0);
-    EXPECT_EQ(t.GetParameter(8), 0.499 * 44100.0);
-    t.xfade.dirty = false;
+    EXPECT_EQ(t.GetParameter(Tube::kFeedbackFreq), 0.499 * 44100.0);
+    settle(t);
     t.SetFs(0.0);
     t.SetFs(-44100.0);
     t.SetFs(176400.0);
-    EXPECT_FALSE(t.xfade.dirty);
-    EXPECT_EQ(t.fs, 176400.0);
+    EXPECT_FALSE(t.IsPending());
+    EXPECT_EQ(t.GetFs(), 176400.0);
 }
 
 TEST(Tube, SetParametersAppliesEveryField)

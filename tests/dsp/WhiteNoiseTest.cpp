@@ -17,25 +17,25 @@ TEST(WhiteNoise, LevelSettings)
         double value;
         double amp;
     };
+    using W = WhiteNoise;
     const Case cases[] = {
-        {3, -120.0, 1e-6}, {3, 0.0, 1.0}, {1, 0.5, 0.5}, {1, -2.0, -2.0}, {1, 3.0, 3.0}, {2, 0.25, 1.0},
-        {4, 0.25, 1.0},    {-1, 0.25, 1.0},
+        {W::kAmpDb, -120.0, 1e-6}, {W::kAmpDb, 0.0, 1.0}, {W::kAmp, 0.5, 0.5}, {W::kAmp, -2.0, -2.0},
+        {W::kAmp, 3.0, 3.0},       {2, 0.25, 1.0},        {4, 0.25, 1.0},      {-1, 0.25, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index << " value " << c.value);
         WhiteNoise n;
         n.SetParameter(c.index, c.value);
-        EXPECT_DOUBLE_EQ(n.amp, c.amp);
-        EXPECT_DOUBLE_EQ(n.GetParameter(1), c.amp);
-        EXPECT_EQ(n.GetParameter(3), 0.0) << "the level in dB is not read back";
-        EXPECT_EQ(n.GetParameter(0), 1.0);
+        EXPECT_DOUBLE_EQ(n.GetParameter(W::kAmp), c.amp);
+        EXPECT_EQ(n.GetParameter(W::kAmpDb), 0.0) << "the level in dB is not read back";
+        EXPECT_EQ(n.GetParameter(W::kEnabled), 1.0);
     }
 }
 
 TEST(WhiteNoise, ZeroAmplitudeLeavesTheInputExactly)
 {
     WhiteNoise n;
-    n.SetParameter(1, 0.0);
+    n.SetParameter(WhiteNoise::kAmp, 0.0);
     std::vector<double> in(256);
     for (int i = 0; i < 256; ++i)
         in[i] = std::sin(0.1 * i) * 1e-3 * (i + 1);
@@ -47,8 +47,8 @@ TEST(WhiteNoise, ZeroAmplitudeLeavesTheInputExactly)
 TEST(WhiteNoise, TwoBlocksBuiltAlikeGiveIdenticalOutput)
 {
     WhiteNoise a, b;
-    a.SetParameter(3, -20.0);
-    b.SetParameter(3, -20.0);
+    a.SetParameter(WhiteNoise::kAmpDb, -20.0);
+    b.SetParameter(WhiteNoise::kAmpDb, -20.0);
     for (int block = 0; block < 5; ++block) {
         const int count = 100 + 37 * block;
         std::vector<double> x(count), y;
@@ -66,7 +66,7 @@ TEST(WhiteNoise, AddedNoiseIsUniformWithinTheAmplitude)
     for (double amp : {1.0, 0.37, 1e-6}) {
         SCOPED_TRACE(amp);
         WhiteNoise n;
-        n.SetParameter(1, amp);
+        n.SetParameter(WhiteNoise::kAmp, amp);
         const int count = 1 << 20;
         std::vector<double> buf(count, 0.0);
         n.process(buf.data(), count);
@@ -85,7 +85,7 @@ TEST(WhiteNoise, AddedNoiseIsUniformWithinTheAmplitude)
     }
     // On a signal the noise is added, not written.
     WhiteNoise n;
-    n.SetParameter(1, 0.01);
+    n.SetParameter(WhiteNoise::kAmp, 0.01);
     std::vector<double> buf(10000, 0.5);
     n.process(buf.data(), 10000);
     for (double v : buf) {
@@ -97,29 +97,39 @@ TEST(WhiteNoise, AddedNoiseIsUniformWithinTheAmplitude)
 TEST(WhiteNoise, OutputWritesTheSameNoiseInPlaceOfTheContents)
 {
     WhiteNoise a, b;
-    a.SetParameter(1, 0.25);
-    b.SetParameter(1, 0.25);
+    a.SetParameter(WhiteNoise::kAmp, 0.25);
+    b.SetParameter(WhiteNoise::kAmp, 0.25);
     std::vector<double> x(500, 0.0), y(500, 123.0);
     a.process(x.data(), 500);
     b.output(y.data(), 500);
     EXPECT_EQ(x, y);
 }
 
-TEST(WhiteNoise, SwitchedOffAndFadedOutLeavesBufferAndGeneratorAlone)
+// Switches a block off and runs it until it has faded out.
+void fadeOut(WhiteNoise& n)
 {
-    WhiteNoise n;
-    n.SetParameter(1, 0.5);
-    std::vector<double> buf(300, 0.0);
-    n.process(buf.data(), 300);
-    n.SetParameter(0, 0.0);
-    EXPECT_EQ(n.GetParameter(0), 0.0);
-    for (int guard = 0; guard < 10 && n.bypass.active; ++guard) {
+    n.SetParameter(WhiteNoise::kEnabled, 0.0);
+    std::vector<double> buf(300);
+    for (int guard = 0; guard < 10 && n.GetBypass().IsActive(); ++guard) {
         std::fill(buf.begin(), buf.end(), 0.0);
         n.process(buf.data(), 300);
     }
-    ASSERT_FALSE(n.bypass.active);
+}
 
-    TRanrotWGenerator before = *n.generator;
+TEST(WhiteNoise, SwitchedOffAndFadedOutLeavesBufferAndGeneratorAlone)
+{
+    // The second block spends a while switched off; both must resume the
+    // sequence where it stopped.
+    WhiteNoise n, twin;
+    for (WhiteNoise* w : {&n, &twin}) {
+        w->SetParameter(WhiteNoise::kAmp, 0.5);
+        std::vector<double> buf(300, 0.0);
+        w->process(buf.data(), 300);
+        fadeOut(*w);
+        ASSERT_FALSE(w->GetBypass().IsActive());
+    }
+    EXPECT_EQ(n.GetParameter(WhiteNoise::kEnabled), 0.0);
+
     std::vector<double> in(300), out;
     for (int i = 0; i < 300; ++i)
         in[i] = 0.001 * i - 0.1;
@@ -129,8 +139,13 @@ TEST(WhiteNoise, SwitchedOffAndFadedOutLeavesBufferAndGeneratorAlone)
     out = in;
     n.output(out.data(), 300);
     EXPECT_EQ(out, in);
-    for (int i = 0; i < 50; ++i)
-        ASSERT_EQ(n.generator->Random(), before.Random()) << "draw " << i;
+
+    std::vector<double> a(2000, 0.0), b(2000, 0.0);
+    n.SetParameter(WhiteNoise::kEnabled, 1.0);
+    twin.SetParameter(WhiteNoise::kEnabled, 1.0);
+    n.process(a.data(), 2000);
+    twin.process(b.data(), 2000);
+    EXPECT_EQ(a, b) << "the generator did not advance while switched off";
 }
 
 TEST(WhiteNoise, FadeLengthFollowsItsOwnRate)
@@ -144,9 +159,9 @@ TEST(WhiteNoise, FadeLengthFollowsItsOwnRate)
         WhiteNoise n;
         n.SetFs(c.fs);
         n.SetFs(-1.0);
-        n.SetParameter(0, 0.0);
+        n.SetParameter(WhiteNoise::kEnabled, 0.0);
         int processed = 0;
-        while (n.bypass.active && processed < 10000) {
+        while (n.GetBypass().IsActive() && processed < 10000) {
             double x = 0.0;
             n.process(&x, 1);
             ++processed;
@@ -170,6 +185,27 @@ TEST(TRanrotWGenerator, SameSeedSameSequenceOtherSeedOtherSequence)
     TRanrotWGenerator d(2);
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(a.Random(), d.Random());
+}
+
+// X = Y + Z * 2^32 of each step after seeding with 1, worked out apart from
+// this code; the value is its top 63 bits over the fraction of the 80-bit
+// extended type.
+TEST(TRanrotWGenerator, FirstValuesAfterSeedingWithOne)
+{
+    const long double expected[] = {
+        0x5c60984f98825835p-63L, 0x172cc2bd509662e5p-63L, 0x4dcf2cafcbb201f9p-63L,
+        0x74ea23a1f4667f3fp-63L, 0xbbf3edd3a81eap-63L,    0xf728d7c3c7a0685p-63L,
+    };
+    TRanrotWGenerator g(1);
+    for (long double want : expected) {
+        const long double r = g.Random();
+        if (std::numeric_limits<long double>::digits >= 64) {
+            EXPECT_EQ(r, want);
+        } else {
+            // A narrower extended type keeps fewer of the top bits.
+            EXPECT_NEAR(static_cast<double>(r), static_cast<double>(want), 0x1p-52);
+        }
+    }
 }
 
 TEST(TRanrotWGenerator, ValuesLieInTheHalfOpenUnitIntervalAtExtendedPrecision)

@@ -40,9 +40,10 @@ TEST(FactoryPrograms, ValuesAreTheNearestFloatsOfTheWrittenDecimals)
         float value;
     };
     const Cell cells[] = {
-        {0, 0, 0.405f},  {1, 13, 0.4861f}, {2, 9, 0.085f},  {3, 10, 0.0f},   {4, 14, 0.2222f},
-        {5, 11, 0.0833f}, {6, 17, 0.0139f}, {7, 1, 1.0f},    {8, 18, 0.1528f}, {9, 18, 0.2639f},
-        {0, 19, 1.0f},   {3, 16, 0.4306f}, {6, 2, 1.0f},    {7, 3, 1.0f},    {5, 7, 0.0f},
+        {0, kGainParam, 0.405f}, {1, kEqBand3Param, 0.4861f}, {2, kLimiterParam, 0.085f}, {3, kEqEnableParam, 0.0f},
+        {4, kEqBand4Param, 0.2222f}, {5, kEqBand1Param, 0.0833f}, {6, kEqBand7Param, 0.0139f}, {7, kBoostParam, 1.0f},
+        {8, kEqOutputParam, 0.1528f}, {9, kEqOutputParam, 0.2639f}, {0, kCabinetSelectParam, 1.0f},
+        {3, kEqBand6Param, 0.4306f}, {6, kBassParam, 1.0f}, {7, kMidsParam, 1.0f}, {5, kDeepParam, 0.0f},
     };
     Loaded l;
     for (const Cell& c : cells)
@@ -71,7 +72,7 @@ TEST(FactoryPrograms, CabinetOfEachProgram)
     const double expected[kFactoryProgramCount] = {0, 2, 2, 1, 2, 1, 2, 1, 0, 1};
     Loaded l;
     for (int p = 0; p < kFactoryProgramCount; ++p)
-        EXPECT_EQ(toChainValue(19, l.programs[p].getValue(19)), expected[p]) << p;
+        EXPECT_EQ(toChainValue(kCabinetSelectParam, l.programs[p].getValue(kCabinetSelectParam)), expected[p]) << p;
 }
 
 } // namespace

@@ -14,13 +14,13 @@ const float kInf = std::numeric_limits<float>::infinity();
 
 TEST(ParameterTable, NamesAreTheTwentyHostNamesInIndexOrder)
 {
-    const char* const expected[kParameterCount] = {
+    const char* const expected[kNumParams] = {
         "Gain",            "Boost Enable",    "Bass Level",      "Mids Level",      "Mids Frequency",
         "Treble Level",    "Bright Enable",   "Deep Enable",     "Drive Level",     "Limiter Clipping",
         "EQ Enable",       "EQ Band 1 Level", "EQ Band 2 Level", "EQ Band 3 Level", "EQ Band 4 Level",
         "EQ Band 5 Level", "EQ Band 6 Level", "EQ Band 7 Level", "EQ Output Level", "Cabinet Select",
     };
-    for (int i = 0; i < kParameterCount; ++i) {
+    for (int i = 0; i < kNumParams; ++i) {
         SCOPED_TRACE(i);
         ASSERT_NE(parameterName(i), nullptr);
         EXPECT_STREQ(parameterName(i), expected[i]);
@@ -31,7 +31,7 @@ TEST(ParameterTable, NamesAreTheTwentyHostNamesInIndexOrder)
 
 TEST(ParameterTable, IndicesOutsideTheHostParametersHaveNoNameOrLabel)
 {
-    for (int i : {-1, 20, 21, 22, 1000}) {
+    for (int i : {-1, 20, int(kMasterEnableParam), int(kClipLedParam), 1000}) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(isHostParameter(i));
         EXPECT_EQ(parameterName(i), nullptr);
@@ -49,10 +49,11 @@ TEST(ParameterTable, EveryParameterMapsZeroAndOneOntoItsChainRange)
         double atOne;
     };
     const Case cases[] = {
-        {0, 0, 1},     {1, 0, 1},     {2, -15, 15},  {3, -12, 12},  {4, 40, 4000},
-        {5, -15, 15},  {6, 0, 1},     {7, 0, 1},     {8, -25, 15},  {9, 0, 1},
-        {10, 0, 1},    {11, -15, 15}, {12, -15, 15}, {13, -15, 15}, {14, -15, 15},
-        {15, -15, 15}, {16, -15, 15}, {17, -15, 15}, {18, -12, 12}, {19, 2, 0},
+        {kGainParam, 0, 1}, {kBoostParam, 0, 1}, {kBassParam, -15, 15}, {kMidsParam, -12, 12},
+        {kMidFreqParam, 40, 4000}, {kTrebleParam, -15, 15}, {kBrightParam, 0, 1}, {kDeepParam, 0, 1},
+        {kDriveParam, -25, 15}, {kLimiterParam, 0, 1}, {kEqEnableParam, 0, 1}, {kEqBand1Param, -15, 15},
+        {kEqBand2Param, -15, 15}, {kEqBand3Param, -15, 15}, {kEqBand4Param, -15, 15}, {kEqBand5Param, -15, 15},
+        {kEqBand6Param, -15, 15}, {kEqBand7Param, -15, 15}, {kEqOutputParam, -12, 12}, {kCabinetSelectParam, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -72,31 +73,31 @@ TEST(ParameterTable, HostValuesMapOntoChainUnits)
     };
     const Case cases[] = {
         // The cabinet selector's thresholds, halves rounding up.
-        {19, 0.0f, 2, 0},
-        {19, 0.24f, 2, 0},
-        {19, 0.25f, 1, 0},
-        {19, 0.7499f, 1, 0},
-        {19, 0.75f, 0, 0},
-        {19, 1.0f, 0, 0},
+        {kCabinetSelectParam, 0.0f, 2, 0},
+        {kCabinetSelectParam, 0.24f, 2, 0},
+        {kCabinetSelectParam, 0.25f, 1, 0},
+        {kCabinetSelectParam, 0.7499f, 1, 0},
+        {kCabinetSelectParam, 0.75f, 0, 0},
+        {kCabinetSelectParam, 1.0f, 0, 0},
         // No clamping: these leave the chain's 0..2, and the chain rejects them.
-        {19, 1.3f, -1, 0},
-        {19, -0.3f, 3, 0},
-        {19, kInf, -2, 0},
-        {19, -kInf, 4, 0},
-        {19, 1e30f, -2, 0},
+        {kCabinetSelectParam, 1.3f, -1, 0},
+        {kCabinetSelectParam, -0.3f, 3, 0},
+        {kCabinetSelectParam, kInf, -2, 0},
+        {kCabinetSelectParam, -kInf, 4, 0},
+        {kCabinetSelectParam, 1e30f, -2, 0},
         // Centres: 400 Hz to within the last bits, -5 dB of drive, 0 dB of mids.
-        {4, 0.5f, 400, 1e-12},
-        {8, 0.5f, -5, 0},
-        {3, 0.5f, 0, 0},
-        {2, 0.5f, 0, 0},
-        {2, 0.75f, 7.5, 0},
+        {kMidFreqParam, 0.5f, 400, 1e-12},
+        {kDriveParam, 0.5f, -5, 0},
+        {kMidsParam, 0.5f, 0, 0},
+        {kBassParam, 0.5f, 0, 0},
+        {kBassParam, 0.75f, 7.5, 0},
         // Direct settings are the host value widened, not re-rounded.
-        {0, 0.405f, static_cast<double>(0.405f), 0},
-        {9, 0.43f, static_cast<double>(0.43f), 0},
-        {1, 0.49f, static_cast<double>(0.49f), 0},
+        {kGainParam, 0.405f, static_cast<double>(0.405f), 0},
+        {kLimiterParam, 0.43f, static_cast<double>(0.43f), 0},
+        {kBoostParam, 0.49f, static_cast<double>(0.49f), 0},
         // Outside 0..1 a range extrapolates.
-        {2, 1.5f, 30, 0},
-        {18, -0.5f, -24, 0},
+        {kBassParam, 1.5f, 30, 0},
+        {kEqOutputParam, -0.5f, -24, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index << " value " << c.value);
@@ -108,13 +109,13 @@ TEST(ParameterTable, NotANumberReachesTheChainAsNotANumber)
 {
     // The chain ignores it; the cabinet selector in particular must not turn
     // it into a valid selection.
-    for (int i : {0, 2, 4, 8, 19})
+    for (int i : {kGainParam, kBassParam, kMidFreqParam, kDriveParam, kCabinetSelectParam})
         EXPECT_TRUE(std::isnan(toChainValue(i, std::numeric_limits<float>::quiet_NaN()))) << i;
 }
 
 TEST(ParameterTable, IndicesOutsideTheHostParametersPassTheValueThrough)
 {
-    EXPECT_EQ(toChainValue(20, 0.3f), static_cast<double>(0.3f));
+    EXPECT_EQ(toChainValue(kNumParams, 0.3f), static_cast<double>(0.3f));
     EXPECT_EQ(toChainValue(-1, 0.7f), static_cast<double>(0.7f));
 }
 
@@ -126,12 +127,13 @@ TEST(ParameterTable, DisplayShowsWordsForSwitchesAndCabinets)
         const char* word;
     };
     const Case cases[] = {
-        {1, 0.0, "disabled"}, {1, 1.0, "enabled"},   {6, 0.49, "disabled"}, {6, 0.5, "enabled"},
-        {7, 0.0, "disabled"}, {7, 1.0, "enabled"},   {10, 0.0, "disabled"}, {10, 1.0, "enabled"},
+        {kBoostParam, 0.0, "disabled"}, {kBoostParam, 1.0, "enabled"}, {kBrightParam, 0.49, "disabled"},
+        {kBrightParam, 0.5, "enabled"}, {kDeepParam, 0.0, "disabled"}, {kDeepParam, 1.0, "enabled"},
+        {kEqEnableParam, 0.0, "disabled"}, {kEqEnableParam, 1.0, "enabled"},
         // The master enable is no host parameter but still reads as a switch.
-        {21, 0.0, "disabled"}, {21, 1.0, "enabled"},
-        {19, 0.0, "4x10"},    {19, 1.0, "1x15"},     {19, 2.0, "D.I."},     {19, -1.0, "D.I."},
-        {19, 0.5, "D.I."},
+        {kMasterEnableParam, 0.0, "disabled"}, {kMasterEnableParam, 1.0, "enabled"},
+        {kCabinetSelectParam, 0.0, "4x10"}, {kCabinetSelectParam, 1.0, "1x15"}, {kCabinetSelectParam, 2.0, "D.I."},
+        {kCabinetSelectParam, -1.0, "D.I."}, {kCabinetSelectParam, 0.5, "D.I."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index << " x " << c.chainValue);
@@ -152,19 +154,19 @@ TEST(ParameterTable, DisplayShowsNumbersForPercentDecibelAndHertzSettings)
     const double gain = static_cast<double>(0.405f);
     const Case cases[] = {
         // 100 times the stored float, formed in double and then narrowed.
-        {0, gain, static_cast<float>(100.0 * gain)},
-        {9, 0.43, 43.0f},
-        {9, 1.0, 100.0f},
+        {kGainParam, gain, static_cast<float>(100.0 * gain)},
+        {kLimiterParam, 0.43, 43.0f},
+        {kLimiterParam, 1.0, 100.0f},
         // Decibels and hertz as stored, drive included: -5 dB reads -5, not -500.
-        {8, -5.0, -5.0f},
-        {8, 15.0, 15.0f},
-        {2, -15.0, -15.0f},
-        {4, 400.0, 400.0f},
-        {18, 12.0, 12.0f},
+        {kDriveParam, -5.0, -5.0f},
+        {kDriveParam, 15.0, 15.0f},
+        {kBassParam, -15.0, -15.0f},
+        {kMidFreqParam, 400.0, 400.0f},
+        {kEqOutputParam, 12.0, 12.0f},
         // The chain answers 0 for an index it does not know, the clip
         // indicator for 22; both show as plain numbers.
         {20, 0.0, 0.0f},
-        {22, 1.0, 1.0f},
+        {kClipLedParam, 1.0, 1.0f},
         {-1, 0.0, 0.0f},
         {1000, 0.0, 0.0f},
     };
@@ -175,7 +177,7 @@ TEST(ParameterTable, DisplayShowsNumbersForPercentDecibelAndHertzSettings)
         EXPECT_EQ(d.number, c.number);
     }
     // And the gain shows 40.5 to float precision.
-    EXPECT_NEAR(parameterDisplay(0, gain).number, 40.5f, 1e-5f);
+    EXPECT_NEAR(parameterDisplay(kGainParam, gain).number, 40.5f, 1e-5f);
 }
 
 TEST(ParameterTable, TypedTextIsReadAsOneNumberLimitedToZeroToOne)
@@ -186,11 +188,11 @@ TEST(ParameterTable, TypedTextIsReadAsOneNumberLimitedToZeroToOne)
         float expected;
     };
     const Case cases[] = {
-        {2, "0.75", 0.75f}, {2, "7", 1.0f},      {2, "abc", 0.0f},  {2, "", 0.0f},
-        {2, "-3", 0.0f},    {2, " 0.25dB", 0.25f}, {2, "1e-1", 0.1f}, {0, "0", 0.0f},
-        {19, "1", 1.0f},    {2, "inf", 1.0f},
+        {kBassParam, "0.75", 0.75f}, {kBassParam, "7", 1.0f}, {kBassParam, "abc", 0.0f}, {kBassParam, "", 0.0f},
+        {kBassParam, "-3", 0.0f}, {kBassParam, " 0.25dB", 0.25f}, {kBassParam, "1e-1", 0.1f}, {kGainParam, "0", 0.0f},
+        {kCabinetSelectParam, "1", 1.0f}, {kBassParam, "inf", 1.0f},
         // A typed "nan" would otherwise slip past both limits into the program.
-        {2, "nan", 0.0f},
+        {kBassParam, "nan", 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index << " text \"" << c.text << "\"");

@@ -85,7 +85,7 @@ double peak(const std::vector<float>& v)
 TEST_F(AmpThroughBundle, EveryProgramRendersABassLineThatIsFiniteAndAudible)
 {
     const std::vector<float> in = bassLine(44100, 44100.0f, 0.5f);
-    for (int p = 0; p < 10; ++p) {
+    for (int p = 0; p < kFactoryProgramCount; ++p) {
         SCOPED_TRACE(p);
         Instance fx(bundle);
         ASSERT_NE(fx.effect, nullptr);
@@ -151,11 +151,11 @@ TEST_F(AmpThroughBundle, EveryRateWorksAndSoDoesAChangeBetweenBlocks)
 TEST_F(AmpThroughBundle, ClipIndicatorLightsOnALoudInput)
 {
     Instance fx(bundle);
-    EXPECT_EQ(fx.effect->getParameter(fx.effect, 22), 0.0f);
+    EXPECT_EQ(fx.effect->getParameter(fx.effect, kClipLedParam), 0.0f);
     fx.render(bassLine(4410, 44100.0f, 0.001f), 256);
-    EXPECT_EQ(fx.effect->getParameter(fx.effect, 22), 0.0f) << "a whisper does not clip";
+    EXPECT_EQ(fx.effect->getParameter(fx.effect, kClipLedParam), 0.0f) << "a whisper does not clip";
     fx.render(bassLine(4410, 44100.0f, 1.0f), 256);
-    EXPECT_EQ(fx.effect->getParameter(fx.effect, 22), 1.0f);
+    EXPECT_EQ(fx.effect->getParameter(fx.effect, kClipLedParam), 1.0f);
 }
 
 } // namespace

@@ -62,33 +62,33 @@ TEST_F(EffectTest, ConstructionAsksOnlyAboutMidiAndWantsNone)
 
 TEST_F(EffectTest, HostCallbackMayCallTheDispatcherBack)
 {
-    effect->setParameterAutomated(3, 0.25f);
+    effect->setParameterAutomated(kMidsParam, 0.25f);
     EXPECT_EQ(host.reentered, effect->getAeffect());
     ASSERT_EQ(host.displays.size(), 1u);
     EXPECT_FALSE(effect->isChainEnabled());  // the bypass sent from inside the callback took hold
     const std::vector<HostCall> calls = host.calls();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().opcode, audioMasterAutomate);
-    EXPECT_EQ(calls.back().index, 3);
+    EXPECT_EQ(calls.back().index, kMidsParam);
     EXPECT_EQ(calls.back().opt, 0.25f);
 }
 
 TEST_F(EffectTest, EditAndIdleCallbacks)
 {
     host.clear();
-    EXPECT_TRUE(effect->beginEdit(7));   // the host answers 1
-    EXPECT_FALSE(effect->endEdit(7));    // the host answers 0
+    EXPECT_TRUE(effect->beginEdit(kDeepParam));   // the host answers 1
+    EXPECT_FALSE(effect->endEdit(kDeepParam));    // the host answers 0
     effect->masterIdle();
     const std::vector<HostCall> calls = host.calls();
     ASSERT_EQ(calls.size(), 3u);
     const VstInt32 opcodes[] = {audioMasterBeginEdit, audioMasterEndEdit, audioMasterIdle};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(calls[i].opcode, opcodes[i]);
-    EXPECT_EQ(calls[0].index, 7);
-    EXPECT_EQ(calls[1].index, 7);
+    EXPECT_EQ(calls[0].index, kDeepParam);
+    EXPECT_EQ(calls[1].index, kDeepParam);
 
     Effect orphan(nullptr);  // no host: nothing to call, nothing answered
-    EXPECT_FALSE(orphan.beginEdit(0));
+    EXPECT_FALSE(orphan.beginEdit(kGainParam));
     orphan.masterIdle();
 }
 

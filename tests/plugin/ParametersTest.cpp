@@ -14,7 +14,7 @@
 namespace {
 
 // Program 0, "Bass Grimsel", as the nearest floats of its written decimals.
-const float kProgram0[20] = {0.405f,  0.0f,    0.785f,  0.815f,  0.55f,   0.84f,   1.0f,
+const float kProgram0[kNumParams] = {0.405f,  0.0f,    0.785f,  0.815f,  0.55f,   0.84f,   1.0f,
                              1.0f,    0.74f,   0.43f,   1.0f,    0.8194f, 0.8194f, 0.5417f,
                              0.375f,  0.4167f, 0.6806f, 0.7083f, 0.4167f, 1.0f};
 
@@ -44,14 +44,14 @@ protected:
 TEST_F(Parameters, ConstructionAppliesProgramZero)
 {
     EXPECT_EQ(currentProgram(), 0);
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < kNumParams; ++i)
         EXPECT_EQ(get(i), kProgram0[i]) << i;
     EXPECT_EQ(text(effGetProgramName, 0), "Bass Grimsel");
     // Its settings as the chain shows them back.
-    EXPECT_EQ(display(0), "40.50");
-    EXPECT_EQ(display(1), "disabled");
-    EXPECT_EQ(display(9), "43.00");
-    EXPECT_EQ(display(19), "4x10");
+    EXPECT_EQ(display(kGainParam), "40.50");
+    EXPECT_EQ(display(kBoostParam), "disabled");
+    EXPECT_EQ(display(kLimiterParam), "43.00");
+    EXPECT_EQ(display(kCabinetSelectParam), "4x10");
 }
 
 TEST_F(Parameters, NamesAndLabelsFillTheirFieldsAndATerminator)
@@ -67,24 +67,24 @@ TEST_F(Parameters, NamesAndLabelsFillTheirFieldsAndATerminator)
     dispatch(effect, effGetParamLabel, 5, 0, buffer);
     EXPECT_EQ(std::string(buffer, 10), std::string("amount\0\0\0#", 10));
 
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < kNumParams; ++i)
         EXPECT_EQ(text(effGetParamLabel, i), "amount") << i;
-    EXPECT_EQ(text(effGetParamName, 0), "Gain");
-    EXPECT_EQ(text(effGetParamName, 19), "Cabinet Select");
+    EXPECT_EQ(text(effGetParamName, kGainParam), "Gain");
+    EXPECT_EQ(text(effGetParamName, kCabinetSelectParam), "Cabinet Select");
 }
 
 TEST_F(Parameters, TextsOfIndicesOutsideTheHostParameters)
 {
     const std::string untouched(63, '#');
-    for (VstInt32 i : {-1, 20, 21, 22}) {
+    for (VstInt32 i : {-1, 20, int(kMasterEnableParam), int(kClipLedParam)}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(text(effGetParamName, i), untouched);
         EXPECT_EQ(text(effGetParamLabel, i), untouched);
     }
     // Display texts come from the chain, which knows the master enable and the
     // clip indicator and answers 0 for the rest.
-    EXPECT_EQ(display(21), "enabled");
-    EXPECT_EQ(display(22), "0.00");
+    EXPECT_EQ(display(kMasterEnableParam), "enabled");
+    EXPECT_EQ(display(kClipLedParam), "0.00");
     EXPECT_EQ(display(20), "0.00");
     EXPECT_EQ(display(-1), "0.00");
 }
@@ -97,12 +97,14 @@ TEST_F(Parameters, DisplayFollowsTheMappedSetting)
         const char* shown;
     };
     const Case cases[] = {
-        {19, 0.24f, "D.I."},     {19, 0.25f, "1x15"},   {19, 0.75f, "4x10"},   {19, 0.5f, "1x15"},
-        {19, 0.0f, "D.I."},      {19, 1.0f, "4x10"},    {4, 0.5f, "400.00"},   {4, 0.0f, "40.00"},
-        {4, 1.0f, "4000.00"},    {8, 0.5f, "-5.00"},    {8, 0.0f, "-25.00"},   {3, 0.5f, "0.00"},
-        {2, 1.0f, "15.00"},      {18, 0.0f, "-12.00"},  {0, 0.405f, "40.50"},  {0, 1.0f, "100.00"},
-        {9, 0.0f, "0.00"},       {1, 0.49f, "disabled"}, {1, 0.5f, "enabled"}, {6, 0.49f, "disabled"},
-        {7, 0.5f, "enabled"},    {10, 0.0f, "disabled"},
+        {kCabinetSelectParam, 0.24f, "D.I."}, {kCabinetSelectParam, 0.25f, "1x15"},
+        {kCabinetSelectParam, 0.75f, "4x10"}, {kCabinetSelectParam, 0.5f, "1x15"},
+        {kCabinetSelectParam, 0.0f, "D.I."}, {kCabinetSelectParam, 1.0f, "4x10"}, {kMidFreqParam, 0.5f, "400.00"},
+        {kMidFreqParam, 0.0f, "40.00"}, {kMidFreqParam, 1.0f, "4000.00"}, {kDriveParam, 0.5f, "-5.00"},
+        {kDriveParam, 0.0f, "-25.00"}, {kMidsParam, 0.5f, "0.00"}, {kBassParam, 1.0f, "15.00"},
+        {kEqOutputParam, 0.0f, "-12.00"}, {kGainParam, 0.405f, "40.50"}, {kGainParam, 1.0f, "100.00"},
+        {kLimiterParam, 0.0f, "0.00"}, {kBoostParam, 0.49f, "disabled"}, {kBoostParam, 0.5f, "enabled"},
+        {kBrightParam, 0.49f, "disabled"}, {kDeepParam, 0.5f, "enabled"}, {kEqEnableParam, 0.0f, "disabled"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index << " value " << c.value);
@@ -115,28 +117,28 @@ TEST_F(Parameters, DisplayFollowsTheMappedSetting)
 TEST_F(Parameters, ValuesAreStoredAsSentEvenWhenTheChainRefusesThem)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    set(0, 1.5f);
-    EXPECT_EQ(get(0), 1.5f);
-    set(19, 7.0f);
-    EXPECT_EQ(get(19), 7.0f);
-    set(4, nan);
-    EXPECT_TRUE(std::isnan(get(4)));
+    set(kGainParam, 1.5f);
+    EXPECT_EQ(get(kGainParam), 1.5f);
+    set(kCabinetSelectParam, 7.0f);
+    EXPECT_EQ(get(kCabinetSelectParam), 7.0f);
+    set(kMidFreqParam, nan);
+    EXPECT_TRUE(std::isnan(get(kMidFreqParam)));
     // The chain kept the settings it had: program 0's gain, cabinet and mids frequency.
-    EXPECT_EQ(display(0), "40.50");
-    EXPECT_EQ(display(19), "4x10");
-    EXPECT_EQ(display(4), "503.57");
+    EXPECT_EQ(display(kGainParam), "40.50");
+    EXPECT_EQ(display(kCabinetSelectParam), "4x10");
+    EXPECT_EQ(display(kMidFreqParam), "503.57");
 }
 
 TEST_F(Parameters, IndicesOutsideTheHostParametersStoreNothing)
 {
-    for (VstInt32 i : {-1, 20, 21, 22, 1000})
+    for (VstInt32 i : {-1, 20, int(kMasterEnableParam), int(kClipLedParam), 1000})
         set(i, 0.77f);
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < kNumParams; ++i)
         EXPECT_EQ(get(i), kProgram0[i]) << i;
-    for (VstInt32 i : {-1, 20, 21, 1000})
+    for (VstInt32 i : {-1, 20, int(kMasterEnableParam), 1000})
         EXPECT_EQ(get(i), 0.0f) << i;
-    EXPECT_EQ(get(22), 0.0f) << "no clip before any audio";
-    EXPECT_EQ(display(21), "enabled") << "the master enable is not the host's to switch";
+    EXPECT_EQ(get(kClipLedParam), 0.0f) << "no clip before any audio";
+    EXPECT_EQ(display(kMasterEnableParam), "enabled") << "the master enable is not the host's to switch";
 }
 
 TEST_F(Parameters, TypedValuesAreStoredButNotYetSentToTheChain)
@@ -147,7 +149,8 @@ TEST_F(Parameters, TypedValuesAreStoredButNotYetSentToTheChain)
         float stored;
     };
     const Case cases[] = {
-        {2, "0.75", 0.75f}, {2, "7", 1.0f}, {2, "abc", 0.0f}, {5, "-2", 0.0f}, {19, "0.3", 0.3f},
+        {kBassParam, "0.75", 0.75f}, {kBassParam, "7", 1.0f}, {kBassParam, "abc", 0.0f}, {kTrebleParam, "-2", 0.0f},
+        {kCabinetSelectParam, "0.3", 0.3f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -159,35 +162,35 @@ TEST_F(Parameters, TypedValuesAreStoredButNotYetSentToTheChain)
     // The typed value went into the current program: a program change applies it.
     program(1);
     program(0);
-    EXPECT_EQ(get(2), 0.0f);
-    EXPECT_EQ(display(2), "-15.00");
-    EXPECT_EQ(get(19), 0.3f);
-    EXPECT_EQ(display(19), "1x15");
+    EXPECT_EQ(get(kBassParam), 0.0f);
+    EXPECT_EQ(display(kBassParam), "-15.00");
+    EXPECT_EQ(get(kCabinetSelectParam), 0.3f);
+    EXPECT_EQ(display(kCabinetSelectParam), "1x15");
 }
 
 TEST_F(Parameters, TypedValuesAreRefusedOutsideTheHostParametersAndWithoutText)
 {
     EXPECT_FALSE(typeIn(20, "0.5"));
     EXPECT_FALSE(typeIn(-1, "0.5"));
-    EXPECT_FALSE(typeIn(22, "1"));
-    EXPECT_FALSE(typeIn(2, nullptr));
-    EXPECT_EQ(get(2), kProgram0[2]);
+    EXPECT_FALSE(typeIn(kClipLedParam, "1"));
+    EXPECT_FALSE(typeIn(kBassParam, nullptr));
+    EXPECT_EQ(get(kBassParam), kProgram0[kBassParam]);
 }
 
 TEST_F(Parameters, EditsStayWithTheirProgramAcrossSwitches)
 {
     program(3);
     EXPECT_EQ(currentProgram(), 3);
-    EXPECT_EQ(get(0), 0.35f);
-    set(0, 0.9f);
+    EXPECT_EQ(get(kGainParam), 0.35f);
+    set(kGainParam, 0.9f);
     program(5);
-    EXPECT_EQ(get(0), 0.51f) << "program 5 keeps its own value";
+    EXPECT_EQ(get(kGainParam), 0.51f) << "program 5 keeps its own value";
     program(3);
-    EXPECT_EQ(get(0), 0.9f);
-    EXPECT_EQ(display(0), "90.00");
+    EXPECT_EQ(get(kGainParam), 0.9f);
+    EXPECT_EQ(display(kGainParam), "90.00");
     // Switching alone changes no program.
     program(0);
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < kNumParams; ++i)
         EXPECT_EQ(get(i), kProgram0[i]) << i;
 }
 
@@ -206,7 +209,7 @@ TEST_F(Parameters, ProgramNumbersOutsideTheTenChangeNothing)
     fx->setProgram(10);
     fx->setProgram(-1);
     EXPECT_EQ(currentProgram(), 4);
-    EXPECT_EQ(get(0), 0.27f);
+    EXPECT_EQ(get(kGainParam), 0.27f);
     EXPECT_EQ(text(effGetProgramName, 0), "Slap It");
 }
 

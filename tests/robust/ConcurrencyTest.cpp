@@ -52,13 +52,13 @@ TEST(Concurrency, HostThreadChangesWhileAudioRunsThenSettlesLikeAFreshInstance)
     unsigned step = 0;
     while (std::chrono::steady_clock::now() < until) {
         ++step;
-        const int i = static_cast<int>(step % 20);
+        const int i = static_cast<int>(step % kNumParams);
         busy.fx->setParameter(i, static_cast<float>((step * 37) % 101) / 100.0f);
         busy.fx->getParameter(i);
         busy.fx->getParameterDisplay(i, text);
         busy.fx->getParameterLabel(i, text);
         if (step % 64 == 0)
-            busy.fx->setProgram(static_cast<int>((step / 64) % 10));
+            busy.fx->setProgram(static_cast<int>((step / 64) % kFactoryProgramCount));
         if (step % 97 == 0)
             busy.fx->getProgramName(text);
     }
@@ -73,7 +73,7 @@ TEST(Concurrency, HostThreadChangesWhileAudioRunsThenSettlesLikeAFreshInstance)
     HostedEffect fresh(kBlock);
     for (HostedEffect* h : {&busy, &fresh}) {
         h->fx->setProgram(3);
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < kNumParams; ++i)
             h->fx->setParameter(i, static_cast<float>(kFactoryPrograms[3].values[i]));
         std::fill(h->in.begin(), h->in.end(), 0.0f);
         for (int b = 0; b < 2000; ++b)

@@ -57,7 +57,7 @@ TEST_P(FiniteOutput, EveryProgramAndRandomSettingsStayFinite)
             host.fx->setProgram(round);
         } else {
             // Extremes of every control, then random settings.
-            for (int i = 0; i < 20; ++i)
+            for (int i = 0; i < kNumParams; ++i)
                 host.fx->setParameter(i, round == 10 ? 1.0f : round == 11 ? 0.0f : value(random));
         }
         fillStressSignal(host.in, kBlock, rate, round);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/gui/VSTGUIEditorInterface.h"
+#include "platform/vst/AEffEditor.h"
+
+#include <cstdint>
+
+// The VST editor base of the GUI kit. Constructing one registers it with its
+// effect (which then claims an editor) and takes a reference to the plug-in
+// bundle, where the editor's images are found.
+class AEffGUIEditor : public AEffEditor, public VSTGUIEditorInterface {
+public:
+    // Shortest interval between two idle runs from inside a control, in milliseconds.
+    static const std::uint32_t kIdleRate = 50;
+
+    explicit AEffGUIEditor(AudioEffect* effect);
+    ~AEffGUIEditor() override;
+
+    bool getRect(ERect** ppRect) override;
+    // Keeps the parent; the subclass builds its frame inside it.
+    bool open(void* ptr) override;
+    // Unless the kit is inside its own idle processing: the frame's idle,
+    // which redraws what is dirty.
+    void idle() override;
+
+    // Parameter changes from the effect; the subclass shows them.
+    virtual void setParameter(VstInt32, float) {}
+
+    bool beginEdit(long index) override;
+    bool endEdit(long index) override;
+    // From inside control handling: the editor's idle, then the host's idle
+    // (opcode 3), unless the previous run was less than kIdleRate ago.
+    void doIdleStuff() override;
+    long getKnobMode() const override { return knobMode; }
+
+    // kCircularMode, kRelativCircularMode or kLinearMode for every knob of
+    // every editor; false for anything else.
+    static bool setKnobMode(int val);
+    static long knobMode;
+
+protected:
+    // Milliseconds of a monotonic clock; wraps around.
+    virtual std::uint32_t getTicks();
+
+    ERect rect;
+    bool inIdleStuff;
+
+private:
+    bool idledBefore;
+    std::uint32_t nextIdleTicks;
+};
