@@ -484,6 +484,22 @@ TEST_F(HostTest, RendersAFileThroughOurPluginWithProgramAndParameters)
     EXPECT_EQ(out.frames(), in.frames());
 }
 
+TEST_F(HostTest, ASampleThatIsNotFiniteIsRenderedAsZeroByOurPlugin)
+{
+    Audio in = tones(1, 44100, 44100);
+    in.samples[10000] = 0.0f;
+    write(path("zeroed.wav"), in);
+    ASSERT_EQ(run("render " + kOurs + " " + path("zeroed.wav") + " " + path("zeroed-out.wav")).rc, 0);
+    const Audio reference = read(path("zeroed-out.wav"));
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+        in.samples[10000] = bad;
+        write(path("bad.wav"), in);
+        const Result r = run("render " + kOurs + " " + path("bad.wav") + " " + path("bad-out.wav"));
+        ASSERT_EQ(r.rc, 0) << r.err;
+        EXPECT_EQ(read(path("bad-out.wav")).samples, reference.samples) << bad;
+    }
+}
+
 TEST_F(HostTest, RendersThroughAThirdPartyPlugin)
 {
     if (access(kLsp.c_str(), R_OK) != 0)
