@@ -33,3 +33,23 @@ function(lowtide_layer_headers target scope dir)
   file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
   target_include_directories(${target} ${scope} ${root})
 endfunction()
+
+# lowtide_bundle(<target> BUNDLE <dir> EXPORTS <version script> SOURCES <source>... LINK <target>...)
+# A plug-in bundle's shared object, <dir>/Contents/<arch>/<target>.so, and the
+# bundle's Contents/Resources. Only what the version script lists is
+# visible; everything of ours and of the static libraries stays inside.
+function(lowtide_bundle target)
+  cmake_parse_arguments(PARSE_ARGV 1 B "" "BUNDLE;EXPORTS" "SOURCES;LINK")
+  add_library(${target} MODULE ${B_SOURCES})
+  target_link_libraries(${target} PRIVATE ${B_LINK} lowtide_options)
+  target_link_options(${target} PRIVATE
+    -Wl,--version-script=${B_EXPORTS}
+    -Wl,--exclude-libs,ALL
+    -Wl,--no-undefined)
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME ${target}
+    LIBRARY_OUTPUT_DIRECTORY ${B_BUNDLE}/Contents/${LOWTIDE_BUNDLE_ARCH}
+    LINK_DEPENDS ${B_EXPORTS})
+  file(MAKE_DIRECTORY ${B_BUNDLE}/Contents/Resources)
+endfunction()

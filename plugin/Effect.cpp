@@ -26,9 +26,12 @@ Effect::Effect(audioMasterCallback audioMaster)
       product(),
       effectName(),
       vendorVersion(0),
-      workBuffer(new double[kInitialWorkBufferSize]),
-      workBufferSize(kInitialWorkBufferSize),
+      workBuffer(kInitialWorkBufferSize > 0 ? new double[kInitialWorkBufferSize] : nullptr),
+      workBufferSize(kInitialWorkBufferSize)
+#if !LOWTIDE_RTAS_BUILD
+      ,
       chainEnabled(false)
+#endif
 {
     setFixedField(vendor, "Morvik Engineering, PLLC", sizeof vendor);
     setFixedField(product, "Brelmont LWT", sizeof product);
@@ -48,7 +51,9 @@ Effect::Effect(audioMasterCallback audioMaster)
     // The chain's master crossfade switch; hosts never see it.
     amp.SetParameter(kMasterEnableParam, 1.0);
 
+#if !LOWTIDE_RTAS_BUILD
     chainEnabled = true;
+#endif
 
     setNumInputs(2);
     setNumOutputs(2);
@@ -172,11 +177,13 @@ bool Effect::getProgramNameIndexed(VstInt32, VstInt32 index, char* text)
     return true;
 }
 
+#if !LOWTIDE_RTAS_BUILD
 bool Effect::setBypass(bool onOff)
 {
     chainEnabled = !onOff;
     return true;
 }
+#endif
 
 bool Effect::getEffectName(char* text)
 {
@@ -231,6 +238,15 @@ bool Effect::mixToMono(float** inputs, VstInt32 n, bool growOnly)
 
     const float* left = inputs ? inputs[0] : nullptr;
     const float* right = inputs ? inputs[1] : nullptr;
+#if LOWTIDE_RTAS_BUILD
+    if (right) {
+        // The two floats are added in single precision before the sum is
+        // widened and halved.
+        for (VstInt32 k = 0; k < n; ++k)
+            workBuffer[k] = static_cast<double>((left ? left[k] : 0.0f) + right[k]) * 0.5;
+        return true;
+    }
+#endif
     if (left)
         for (VstInt32 k = 0; k < n; ++k)
             workBuffer[k] = static_cast<double>(left[k]);
@@ -245,8 +261,10 @@ bool Effect::mixToMono(float** inputs, VstInt32 n, bool growOnly)
 
 void Effect::runChain(VstInt32 n)
 {
+#if !LOWTIDE_RTAS_BUILD
     if (!chainEnabled)
         return;
+#endif
     amp.process(workBuffer.get(), n);
 }
 
@@ -256,7 +274,7 @@ void Effect::processReplacing(float** inputs, float** outputs, VstInt32 n)
         return;
     float* left = outputs[0];
     float* right = outputs[1];
-    if (!mixToMono(inputs, n, true)) {
+    if (!mixToMono(inputs, n, kWorkBufferOnlyGrows)) {
         // No buffer for this block: silence rather than stale or unprocessed audio.
         for (VstInt32 k = 0; k < n; ++k)
             left[k] = 0.0f;

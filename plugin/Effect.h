@@ -11,15 +11,25 @@
 
 #include <memory>
 
-AudioEffect* createEffectInstance(audioMasterCallback audioMaster);
-
 // The plug-in object: identity, capability answers, bypass and the audio path
 // that mixes the inputs to one mono buffer of doubles, runs the amp chain on it
 // and writes the result to every output.
+//
+// LOWTIDE_RTAS_BUILD compiles the RTAS bundle's variant: the RTAS adapter's
+// own Master Bypass replaces setBypass, the work buffer follows the block
+// length from the first block on, and two inputs are averaged.
 class Effect : public AudioEffectX {
 public:
     static constexpr VstInt32 kNumPrograms = kFactoryProgramCount;
+#if LOWTIDE_RTAS_BUILD
+    // None until the first block, which sizes it.
+    static constexpr VstInt32 kInitialWorkBufferSize = 0;
+    // Any change of block length reallocates; in the VST build the buffer only grows.
+    static constexpr bool kWorkBufferOnlyGrows = false;
+#else
     static constexpr VstInt32 kInitialWorkBufferSize = 1024;
+    static constexpr bool kWorkBufferOnlyGrows = true;
+#endif
 
     explicit Effect(audioMasterCallback audioMaster);
     ~Effect() override;
@@ -39,7 +49,9 @@ public:
     void getParameterName(VstInt32 index, char* text) override;
     bool string2parameter(VstInt32 index, char* text) override;
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+#if !LOWTIDE_RTAS_BUILD
     bool setBypass(bool onOff) override;
+#endif
     bool getEffectName(char* text) override;
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
@@ -52,11 +64,14 @@ public:
     virtual void process(float** inputs, float** outputs, VstInt32 sampleFrames);
 
     VstInt32 getWorkBufferSize() const { return workBufferSize; }
+#if !LOWTIDE_RTAS_BUILD
     bool isChainEnabled() const { return chainEnabled; }
+#endif
 
 private:
-    // Reads the inputs into the work buffer as their plain sum. Returns false
-    // when the buffer could not be made long enough.
+    // Reads the inputs into the work buffer: their plain sum, or in the RTAS
+    // variant their mean. Returns false when the buffer could not be made
+    // long enough.
     bool mixToMono(float** inputs, VstInt32 sampleFrames, bool growOnly);
     void runChain(VstInt32 sampleFrames);
     // The chain's stored setting of an index, as its display text shows it.
@@ -72,6 +87,8 @@ private:
     std::unique_ptr<double[]> workBuffer;
     VstInt32 workBufferSize;
     LWT amp;
+#if !LOWTIDE_RTAS_BUILD
     // Switched by the host's bypass while the audio thread reads it.
     Relaxed<bool> chainEnabled;
+#endif
 };

@@ -76,6 +76,15 @@ static_assert(offsetof(AEffect, uniqueID) == 112, "AEffect::uniqueID offset");
 static_assert(offsetof(AEffect, version) == 116, "AEffect::version offset");
 static_assert(offsetof(AEffect, processReplacing) == 120, "AEffect::processReplacing offset");
 static_assert(offsetof(AEffect, processDoubleReplacing) == 128, "AEffect::processDoubleReplacing offset");
+#elif defined(__i386__)
+static_assert(sizeof(AEffect) == 144, "AEffect must be 144 bytes on i386");
+static_assert(offsetof(AEffect, dispatcher) == 4, "AEffect::dispatcher offset");
+static_assert(offsetof(AEffect, numPrograms) == 20, "AEffect::numPrograms offset");
+static_assert(offsetof(AEffect, flags) == 36, "AEffect::flags offset");
+static_assert(offsetof(AEffect, object) == 64, "AEffect::object offset");
+static_assert(offsetof(AEffect, uniqueID) == 72, "AEffect::uniqueID offset");
+static_assert(offsetof(AEffect, processReplacing) == 80, "AEffect::processReplacing offset");
+static_assert(offsetof(AEffect, processDoubleReplacing) == 84, "AEffect::processDoubleReplacing offset");
 #endif
 
 enum VstAEffectFlags {

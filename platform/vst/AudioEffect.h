@@ -3,6 +3,11 @@
 #include "platform/vst/AEffect.h"
 
 class AEffEditor;
+class AudioEffect;
+
+// The plug-in's factory, which every plug-in defines: the entry points and
+// the adapters create the effect through it.
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster);
 
 // Base of a VST 2.4 plug-in object. It embeds the AEffect a host sees, routes
 // the host's dispatcher calls and entries to virtual operations, and wraps the

@@ -504,6 +504,8 @@ TEST_F(HostTest, RendersThroughAThirdPartyPlugin)
 {
     if (access(kLsp.c_str(), R_OK) != 0)
         GTEST_SKIP() << kLsp << " is not installed (Debian package lsp-plugins-vst)";
+    if (sizeof(void*) != 8)
+        GTEST_SKIP() << "the installed plug-in is x86_64 and a 32-bit host cannot load it";
     const Audio in = tones(2, 44100, 44100);
     write(path("in.wav"), in);
     // Third-party code is outside our leak checking.

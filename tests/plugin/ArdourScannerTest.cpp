@@ -35,6 +35,8 @@ TEST(ArdourScanner, FindsTheBundleWithItsIdentityAndChannels)
 {
     if (access(kScanner, X_OK) != 0)
         GTEST_SKIP() << kScanner << " is not installed (Debian package ardour)";
+    if (sizeof(void*) != 8)
+        GTEST_SKIP() << "the scanner is an x86_64 program and cannot load a 32-bit bundle";
     if (LOWTIDE_SANITIZED)
         GTEST_SKIP() << "a sanitized .so cannot be loaded by an unsanitized host process";
 

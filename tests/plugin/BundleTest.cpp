@@ -73,15 +73,17 @@ TEST(BundleEntry, ExportsOnlyTheEntryAndRefusesAHostWithoutVersion)
 
 TEST_F(BundleTest, DescriptorMatchesTheBinaryLayoutHostsRead)
 {
-    // Read by raw offset, as a host compiled against the published layout does.
+    // Read by raw offset, as a host compiled against the published layout
+    // for its architecture does.
+    const bool wide = sizeof(void*) == 8;
     const unsigned char* raw = reinterpret_cast<const unsigned char*>(effect);
     VstInt32 magic, uniqueID, version, flags;
     std::memcpy(&magic, raw + 0, 4);
-    std::memcpy(&flags, raw + 56, 4);
-    std::memcpy(&uniqueID, raw + 112, 4);
-    std::memcpy(&version, raw + 116, 4);
+    std::memcpy(&flags, raw + (wide ? 56 : 36), 4);
+    std::memcpy(&uniqueID, raw + (wide ? 112 : 72), 4);
+    std::memcpy(&version, raw + (wide ? 116 : 76), 4);
     void* replacing;
-    std::memcpy(&replacing, raw + 120, sizeof replacing);
+    std::memcpy(&replacing, raw + (wide ? 120 : 80), sizeof replacing);
     EXPECT_EQ(magic, 0x56737450);  // 'VstP'
     EXPECT_EQ(uniqueID, 0x4B525651);  // 'KRVQ'
     EXPECT_EQ(version, 1);
