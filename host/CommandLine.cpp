@@ -45,9 +45,14 @@ bool parseFloat(const std::string& text, float& out)
     if (text.empty())
         return false;
     char* end = nullptr;
-    errno = 0;
     out = std::strtof(text.c_str(), &end);
-    return errno == 0 && end && *end == 0 && std::isfinite(out);
+    if (!end || *end != 0 || std::isnan(out))
+        return false;
+    // A magnitude beyond the floats is infinite and one below them 0 (or a
+    // subnormal): both still numbers, which the caller's range then judges.
+    if (out == 0.0f)
+        out = 0.0f;
+    return true;
 }
 
 namespace {

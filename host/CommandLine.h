@@ -13,8 +13,9 @@ int fail(const std::string& message);
 // The same for a command line that cannot be run as given (2).
 int usage(const std::string& message);
 
-// Whole-string conversions; false for empty text, trailing characters or
-// values out of range (and, for floats, infinities and NaN).
+// Whole-string conversions; false for empty text or trailing characters.
+// An integer out of range is false too; a float is false for NaN, while a
+// magnitude beyond the floats gives an infinity and one below them 0.
 bool parseInt(const std::string& text, long& out);
 bool parseFloat(const std::string& text, float& out);
 

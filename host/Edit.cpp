@@ -1,13 +1,13 @@
 #include "host/Edit.h"
 
 #include "host/EditorWindow.h"
+#include "host/Interrupts.h"
 #include "host/VstPlugin.h"
 
 #include <X11/Xlib.h>
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,13 +17,6 @@ namespace {
 
 // How often the editor is idled, as Linux hosts do.
 const std::chrono::milliseconds kIdleInterval(40);
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void onInterrupt(int)
-{
-    interrupted = 1;
-}
 
 // The host side for an open editor: it lets the plug-in resize the window.
 // A request may come on any thread of the plug-in; the main loop applies it.
@@ -101,6 +94,8 @@ int edit(const EditOptions& options)
 {
     // Before any other Xlib call: a plug-in may use Xlib from threads of its own.
     XInitThreads();
+    // An interrupt from here on still closes the editor and the plug-in in order.
+    catchInterrupts();
 
     EditHost host;
     VstPlugin plugin(host);
@@ -132,17 +127,13 @@ int edit(const EditOptions& options)
                 options.screenshot.empty() ? "; close it to end" : "");
     std::fflush(stdout);
 
-    interrupted = 0;
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
-
     using Clock = std::chrono::steady_clock;
     const Clock::time_point shown = Clock::now();
     const Clock::time_point shootAt = shown + std::chrono::milliseconds(options.afterMs);
     Clock::time_point nextIdle = shown;
     std::vector<VstHost::Call> calls;
     int status = 0;
-    while (!interrupted && window.handleEvents()) {
+    while (!interrupted() && window.handleEvents()) {
         const Clock::time_point now = Clock::now();
         if (now >= nextIdle) {
             fx.idleEditor();
@@ -171,7 +162,5 @@ int edit(const EditOptions& options)
     window.destroy();
     host.take(calls);
     print(fx, calls);
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
     return status;
 }

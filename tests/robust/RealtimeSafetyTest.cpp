@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <atomic>
@@ -111,4 +112,26 @@ TEST_F(RealtimeSafety, NoAllocationInParameterAndProgramChanges)
         host.run(256);
     }
     EXPECT_EQ(counter.count(), 0);
+}
+
+TEST_F(RealtimeSafety, NoAllocationWhileRecoveringFromBadValues)
+{
+    host.run(512);
+    const float program0Band1 = host.fx->getParameter(kEqBand1Param);
+    int silentBlocks = 0;
+    Counter counter;
+    const float kept = host.in[100];
+    for (int block = 0; block < 40; ++block) {
+        host.in[100] = block % 7 == 2 ? std::nanf("") : kept;
+        // A band so far beyond its range that its filter overflows, then the
+        // program's value again.
+        if (block == 10)
+            host.fx->setParameter(kEqBand1Param, 100.0f);
+        if (block == 12)
+            host.fx->setParameter(kEqBand1Param, program0Band1);
+        host.run(512);
+        silentBlocks += std::all_of(host.left.begin(), host.left.begin() + 512, [](float v) { return v == 0.0f; });
+    }
+    EXPECT_EQ(counter.count(), 0);
+    EXPECT_GT(silentBlocks, 0) << "the recovery ran";
 }
