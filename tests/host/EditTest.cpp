@@ -53,6 +53,9 @@ public:
         const std::string suppressions = dir + "/lsan.supp";
         std::ofstream(suppressions) << "leak:libfontconfig.so\n";
         const std::string lsan = "suppressions=" + suppressions + ":print_suppressions=0";
+        // An earlier session's lines are not this one's.
+        unlink(out.c_str());
+        unlink(err.c_str());
         pid = fork();
         if (pid == 0) {
             setenv("LSAN_OPTIONS", lsan.c_str(), 1);
@@ -310,12 +313,23 @@ TEST_F(EditCommand, PrintsWhatTheEditorReportsUntilTheWindowIsClosed)
 
 TEST_F(EditCommand, AnInterruptClosesEditorAndPlugInInOrder)
 {
-    Session session(dir, {"edit", kOurs});
-    const Window window = session.window();
-    ASSERT_NE(window, 0u) << session.errors();
-    kill(session.id(), SIGTERM);
-    EXPECT_EQ(session.wait(), 0) << session.errors();
-    EXPECT_FALSE(exists(window));
+    const std::string log = dir + "/calls";
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(signal);
+        unlink(log.c_str());
+        setenv("FAKE_PLUGIN_LOG", log.c_str(), 1);
+        Session session(dir, {"edit", std::string(FIXTURES_DIR) + "/fake_with_editor.so"});
+        unsetenv("FAKE_PLUGIN_LOG");
+        const Window window = session.window();
+        ASSERT_NE(window, 0u) << session.errors();
+        kill(session.id(), signal);
+        EXPECT_EQ(session.wait(), 0) << session.errors();
+        EXPECT_FALSE(exists(window));
+        const std::string calls = slurp(log);
+        const std::string end = "edit-close 0\nmains 0\nclose 0\n";
+        ASSERT_GE(calls.size(), end.size()) << calls;
+        EXPECT_EQ(calls.substr(calls.size() - end.size()), end) << calls;
+    }
 }
 
 }  // namespace
