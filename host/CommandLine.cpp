@@ -10,8 +10,13 @@ const char* const kUsage =
     "usage: lowtide-host info PLUGIN\n"
     "       lowtide-host render PLUGIN [IN] OUT [--program N|NAME] [--set INDEX=VALUE ...]\n"
     "                                        [--block N] [--rate HZ]\n"
+    "       lowtide-host edit PLUGIN [--program N|NAME] [--screenshot FILE.png [--after MS]]\n"
     "  Without IN, renders a built-in bass line. OUT's type follows its extension:\n"
-    "  .wav, .aif/.aiff, .flac, .ogg or .au.\n";
+    "  .wav, .aif/.aiff, .flac, .ogg or .au.\n"
+    "  edit opens the plug-in's editor in a window of the X display and prints what\n"
+    "  the plug-in reports (automation, begin and end of edits) until the window is\n"
+    "  closed; with --screenshot it writes the window's content to FILE.png after MS\n"
+    "  milliseconds (1000 unless given) and ends.\n";
 
 int fail(const std::string& message)
 {
@@ -50,34 +55,50 @@ bool parseFloat(const std::string& text, float& out)
     return true;
 }
 
+namespace {
+
+bool isOption(const std::string& arg)
+{
+    return arg.size() > 2 && arg.compare(0, 2, "--") == 0;
+}
+
+// The option at argv[i]: its name up to the first '=' and the value after
+// it, or the next argument as the value (i then moves on to it).
+bool optionValue(int argc, char** argv, int& i, std::string& name, std::string& value, std::string& error)
+{
+    const std::string arg = argv[i];
+    const std::size_t eq = arg.find('=');
+    name = arg.substr(0, eq);
+    if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        return true;
+    }
+    if (i + 1 < argc) {
+        value = argv[++i];
+        return true;
+    }
+    error = name + " needs a value";
+    return false;
+}
+
+}  // namespace
+
 bool parseRenderOptions(int argc, char** argv, int first, RenderOptions& options, std::string& error)
 {
     std::vector<std::string> positional;
     for (int i = first; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
-        const bool isOption = arg.size() > 2 && arg.compare(0, 2, "--") == 0;
-        if (isOption) {
-            const std::size_t eq = arg.find('=');
-            const std::string name = arg.substr(0, std::min(eq, arg.size()));
+        if (isOption(arg)) {
+            const std::string name = arg.substr(0, arg.find('='));
             if (name != "--program" && name != "--set" && name != "--block" && name != "--rate") {
                 error = "unknown option " + name;
                 return false;
             }
-            if (eq != std::string::npos && arg.compare(0, 6, "--set=") != 0) {
-                value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-            } else if (arg.compare(0, 6, "--set=") == 0) {
-                value = arg.substr(6);
-                arg = "--set";
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            } else {
-                error = arg + " needs a value";
+            if (!optionValue(argc, argv, i, arg, value, error))
                 return false;
-            }
         }
-        if (!isOption) {
+        if (!isOption(arg)) {
             positional.push_back(arg);
         } else if (arg == "--program") {
             if (value.empty()) {
@@ -125,5 +146,55 @@ bool parseRenderOptions(int argc, char** argv, int first, RenderOptions& options
         error = "render needs PLUGIN, an optional IN and OUT";
         return false;
     }
+    return true;
+}
+
+bool parseEditOptions(int argc, char** argv, int first, EditOptions& options, std::string& error)
+{
+    std::vector<std::string> positional;
+    bool after = false;
+    for (int i = first; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (!isOption(arg)) {
+            positional.push_back(arg);
+            continue;
+        }
+        const std::string name = arg.substr(0, arg.find('='));
+        if (name != "--program" && name != "--screenshot" && name != "--after") {
+            error = "unknown option " + name;
+            return false;
+        }
+        std::string value;
+        if (!optionValue(argc, argv, i, arg, value, error))
+            return false;
+        if (arg == "--program") {
+            if (value.empty()) {
+                error = "--program needs a number or a name";
+                return false;
+            }
+            options.program = value;
+        } else if (arg == "--screenshot") {
+            if (value.empty()) {
+                error = "--screenshot needs a file name";
+                return false;
+            }
+            options.screenshot = value;
+        } else {
+            if (!parseInt(value, options.afterMs) || options.afterMs < 0 || options.afterMs > 3600000) {
+                error = "--after expects milliseconds from 0 to 3600000, not '" + value + "'";
+                return false;
+            }
+            after = true;
+        }
+    }
+    if (after && options.screenshot.empty()) {
+        error = "--after goes with --screenshot";
+        return false;
+    }
+    if (positional.size() != 1) {
+        error = "edit needs exactly one PLUGIN";
+        return false;
+    }
+    options.plugin = positional[0];
     return true;
 }

@@ -32,3 +32,13 @@ struct RenderOptions {
 // The render command's arguments, argv[first] onwards. On a mistake returns
 // false with what is wrong in error.
 bool parseRenderOptions(int argc, char** argv, int first, RenderOptions& options, std::string& error);
+
+struct EditOptions {
+    std::string plugin;
+    std::string program;
+    std::string screenshot;  // empty: run until the window is closed
+    long afterMs = 1000;
+};
+
+// The edit command's arguments, argv[first] onwards; false with what is wrong in error.
+bool parseEditOptions(int argc, char** argv, int first, EditOptions& options, std::string& error);

@@ -1,64 +1,16 @@
 #include "host/Render.h"
 
+#include "host/Interrupts.h"
 #include "host/OutputFile.h"
 #include "host/PendingOutput.h"
 #include "host/Progress.h"
 #include "host/Source.h"
 #include "host/VstPlugin.h"
 
-#include <signal.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void onInterrupt(int)
-{
-    interrupted = 1;
-}
-
-// Every signal that ends a terminal session or a job: the render stops at the
-// next block and the temporary output goes with it.
-void catchInterrupts()
-{
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        sigaction(signal, &action, nullptr);
-}
-
-// A program by number or by name.
-bool applyProgram(VstClient& plugin, const std::string& program, std::string& error)
-{
-    const int count = plugin.effect()->numPrograms;
-    long number = 0;
-    if (parseInt(program, number)) {
-        if (number < 0 || number >= count) {
-            error = "program " + program + " is out of range (the plug-in has " + std::to_string(count) +
-                    " programs)";
-            return false;
-        }
-        plugin.setProgram(static_cast<int>(number));
-        return true;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (plugin.programName(i) == program) {
-            plugin.setProgram(i);
-            return true;
-        }
-    }
-    error = "unknown program '" + program + "'";
-    return false;
-}
-
-}  // namespace
 
 int render(const RenderOptions& options)
 {
@@ -84,7 +36,7 @@ int render(const RenderOptions& options)
     if (!e->processReplacing || !(e->flags & effFlagsCanReplacing))
         return fail("plug-in '" + options.plugin + "' does not offer replacing processing");
 
-    if (!options.program.empty() && !applyProgram(fx, options.program, error))
+    if (!options.program.empty() && !plugin.selectProgram(options.program, error))
         return fail(error);
     for (const auto& set : options.sets) {
         if (set.first < 0 || set.first >= e->numParams)
@@ -118,7 +70,7 @@ int render(const RenderOptions& options)
     sf_count_t done = 0;
     plugin.resume();
     for (;;) {
-        if (interrupted) {
+        if (interrupted()) {
             progress.finish();
             return fail("interrupted; '" + options.output + "' was not written");
         }

@@ -218,6 +218,15 @@ TEST_F(HostTest, BadInputGetsOneLineAndNoOutput)
         {"render " + kOurs, "render needs"},
         {"info", "info needs"},
         {"explode " + fake, "unknown command"},
+        {"edit " + fake, "has no editor"},
+        {"edit " + path("missing.so"), "cannot load plug-in"},
+        {"edit " + kOurs + " --program 'No Such Program'", "unknown program 'No Such Program'"},
+        {"edit " + kOurs + " --after 100", "--after goes with --screenshot"},
+        {"edit " + kOurs + " --screenshot " + path("x.png") + " --after soon", "--after expects"},
+        {"edit " + kOurs + " --screenshot", "needs a value"},
+        {"edit " + kOurs + " --zoom 2", "unknown option"},
+        {"edit " + kOurs + " " + kOurs, "edit needs exactly one PLUGIN"},
+        {"edit", "edit needs exactly one PLUGIN"},
     };
     const std::vector<std::string> before = files();
     for (const Case& c : cases) {
@@ -228,6 +237,14 @@ TEST_F(HostTest, BadInputGetsOneLineAndNoOutput)
         EXPECT_EQ(r.err.find("lowtide-host: "), 0u) << c.args;
         EXPECT_EQ(files(), before) << c.args;
     }
+}
+
+TEST_F(HostTest, EditWithoutAnXDisplaySaysSoAndWritesNothing)
+{
+    const Result r = run("edit " + kOurs + " --screenshot " + path("x.png"), "DISPLAY=");
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, "lowtide-host: cannot open the X display (is DISPLAY set?)\n");
+    EXPECT_TRUE(files().empty());
 }
 
 TEST_F(HostTest, FailedRenderKeepsAnExistingOutput)

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <atomic>
 #include <random>
+#include <thread>
 
 using allocation::Counter;
 
@@ -44,6 +46,32 @@ TEST_F(RealtimeSafety, TheCounterSeesAnAllocation)
     if (allocation::countsMalloc()) {
         EXPECT_EQ(mallocAndFree, 2);
     }
+}
+
+TEST_F(RealtimeSafety, TheThreadCounterSeesItsOwnThreadAlone)
+{
+    std::atomic<int> stage(0);
+    std::thread other([&stage] {
+        while (stage.load() != 1) {
+        }
+        int* volatile p = new int(4);
+        delete p;
+        stage.store(2);
+    });
+    long whileOtherAllocated = -1, afterOwn = -1;
+    {
+        allocation::ThreadCounter counter;
+        stage.store(1);
+        while (stage.load() != 2) {
+        }
+        whileOtherAllocated = counter.count();
+        int* volatile p = new int(5);
+        delete p;
+        afterOwn = counter.count();
+    }
+    other.join();
+    EXPECT_EQ(whileOtherAllocated, 0);
+    EXPECT_EQ(afterOwn, 2);
 }
 
 TEST_F(RealtimeSafety, NoAllocationForBlocksUpToTheLongestSeenAtAnyRateAlreadySet)
