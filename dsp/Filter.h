@@ -62,6 +62,9 @@ public:
 
     void process(double* buffer, int count);
     void process(double* left, double* right, int count);
+    // Every history back to rest, as after construction; settings,
+    // coefficients, fades and rate stay. The chain's way out of an overflow.
+    void ClearHistories();
 
     // One sample through one bank (direct form I), flushing the output before it
     // becomes history. The only place of the per-sample arithmetic, so that
@@ -108,6 +111,7 @@ private:
     // Computes the current settings' coefficients into bank curBank and clears
     // that bank's histories.
     void Update();
+    void ClearHistory(int bank);
 
     // process for N buffers, each with its own histories.
     template <int N>

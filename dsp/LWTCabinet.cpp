@@ -1,5 +1,6 @@
 #include "dsp/LWTCabinet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -150,4 +151,9 @@ void LWTCabinet::process(double* buffer, int count)
         convolveOne(taps, history, pos, buffer + i);
 
     bypass.process(buffer, count);
+}
+
+void LWTCabinet::ClearHistories()
+{
+    std::fill(history, history + 2 * kTaps, 0.0);
 }

@@ -35,6 +35,9 @@ public:
     // Not during process.
     void SetFs(double newFs);
     void process(double* buffer, int count);
+    // The convolution's history back to rest, as after construction; settings,
+    // the response, the fade and rate stay. The chain's way out of an overflow.
+    void ClearHistories();
 
     int GetRateClass() const { return rateClass; }
     double GetFs() const { return fs; }

@@ -11,14 +11,19 @@ const char* const kUsage =
     "usage: lowtide-host info PLUGIN\n"
     "       lowtide-host render PLUGIN [IN] OUT [--program N|NAME] [--set INDEX=VALUE ...]\n"
     "                                        [--block N] [--rate HZ]\n"
+    "       lowtide-host edit PLUGIN [--program N|NAME] [--screenshot FILE.png [--after MS]]\n"
     "  Without IN, renders a built-in bass line. OUT's type follows its extension:\n"
-    "  .wav, .aif/.aiff, .flac, .ogg or .au.\n";
+    "  .wav, .aif/.aiff, .flac, .ogg or .au.\n"
+    "  edit opens the plug-in's editor in a window of the X display and prints what\n"
+    "  the plug-in reports (automation, begin and end of edits) until the window is\n"
+    "  closed; with --screenshot it writes the window's content to FILE.png after MS\n"
+    "  milliseconds (1000 unless given) and ends.\n";
 
 const char* programName = "lowtide-host";
 
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
+    warn(message);
     return 1;
 }
 
@@ -26,6 +31,11 @@ int usage(const std::string& message)
 {
     std::fprintf(stderr, "%s: %s (see %s --help)\n", programName, message.c_str(), programName);
     return 2;
+}
+
+void warn(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
 }
 
 bool parseInt(const std::string& text, long& out)
@@ -43,9 +53,14 @@ bool parseFloat(const std::string& text, float& out)
     if (text.empty())
         return false;
     char* end = nullptr;
-    errno = 0;
     out = std::strtof(text.c_str(), &end);
-    return errno == 0 && end && *end == 0 && std::isfinite(out);
+    if (!end || *end != 0 || std::isnan(out))
+        return false;
+    // A magnitude beyond the floats is infinite and one below them 0 (or a
+    // subnormal): both still numbers, which the caller's range then judges.
+    if (out == 0.0f)
+        out = 0.0f;
+    return true;
 }
 
 namespace {
@@ -179,4 +194,46 @@ bool parseRenderOptions(int argc, char** argv, int first, RenderOptions& options
     std::vector<std::string> positional;
     return parseArguments(argc, argv, first, {"--program", "--set", "--block", "--rate"}, take, positional, error) &&
            renderFiles(positional, "PLUGIN", options.plugin, options.input, options.output, error);
+}
+
+bool parseEditOptions(int argc, char** argv, int first, EditOptions& options, std::string& error)
+{
+    bool after = false;
+    const auto take = [&options, &after](const std::string& name, const std::string& value, std::string& error) {
+        if (name == "--program") {
+            if (value.empty()) {
+                error = "--program needs a number or a name";
+                return false;
+            }
+            options.program = value;
+            return true;
+        }
+        if (name == "--screenshot") {
+            if (value.empty()) {
+                error = "--screenshot needs a file name";
+                return false;
+            }
+            options.screenshot = value;
+            return true;
+        }
+        if (!parseInt(value, options.afterMs) || options.afterMs < 0 || options.afterMs > 3600000) {
+            error = "--after expects milliseconds from 0 to 3600000, not '" + value + "'";
+            return false;
+        }
+        after = true;
+        return true;
+    };
+    std::vector<std::string> positional;
+    if (!parseArguments(argc, argv, first, {"--program", "--screenshot", "--after"}, take, positional, error))
+        return false;
+    if (after && options.screenshot.empty()) {
+        error = "--after goes with --screenshot";
+        return false;
+    }
+    if (positional.size() != 1) {
+        error = "edit needs exactly one PLUGIN";
+        return false;
+    }
+    options.plugin = positional[0];
+    return true;
 }

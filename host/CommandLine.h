@@ -17,9 +17,12 @@ extern const char* programName;
 int fail(const std::string& message);
 // The same for a command line that cannot be run as given (2).
 int usage(const std::string& message);
+// "<program>: <message>" on stderr for something the command goes on after.
+void warn(const std::string& message);
 
-// Whole-string conversions; false for empty text, trailing characters or
-// values out of range (and, for floats, infinities and NaN).
+// Whole-string conversions; false for empty text or trailing characters.
+// An integer out of range is false too; a float is false for NaN, while a
+// magnitude beyond the floats gives an infinity and one below them 0.
 bool parseInt(const std::string& text, long& out);
 bool parseFloat(const std::string& text, float& out);
 
@@ -36,6 +39,16 @@ struct RenderOptions {
 // The render command's arguments, argv[first] onwards. On a mistake returns
 // false with what is wrong in error.
 bool parseRenderOptions(int argc, char** argv, int first, RenderOptions& options, std::string& error);
+
+struct EditOptions {
+    std::string plugin;
+    std::string program;
+    std::string screenshot;  // empty: run until the window is closed
+    long afterMs = 1000;
+};
+
+// The edit command's arguments, argv[first] onwards; false with what is wrong in error.
+bool parseEditOptions(int argc, char** argv, int first, EditOptions& options, std::string& error);
 
 // What a command does with the value of one of its options; false with what
 // is wrong in error.

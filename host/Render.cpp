@@ -1,60 +1,29 @@
 #include "host/Render.h"
 
+#include "host/Interrupts.h"
+#include "host/OutputFile.h"
 #include "host/PendingOutput.h"
 #include "host/Progress.h"
 #include "host/Source.h"
 #include "host/VstPlugin.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void onInterrupt(int)
-{
-    interrupted = 1;
-}
-
-// A program by number or by name.
-bool applyProgram(VstClient& plugin, const std::string& program, std::string& error)
-{
-    const int count = plugin.effect()->numPrograms;
-    long number = 0;
-    if (parseInt(program, number)) {
-        if (number < 0 || number >= count) {
-            error = "program " + program + " is out of range (the plug-in has " + std::to_string(count) +
-                    " programs)";
-            return false;
-        }
-        plugin.setProgram(static_cast<int>(number));
-        return true;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (plugin.programName(i) == program) {
-            plugin.setProgram(i);
-            return true;
-        }
-    }
-    error = "unknown program '" + program + "'";
-    return false;
-}
-
-}  // namespace
-
 int render(const RenderOptions& options)
 {
     int format = 0;
-    if (!PendingOutput::formatFor(options.output, format))
+    if (!OutputFile::formatFor(options.output, format))
         return usage("cannot tell the output type from '" + options.output +
                      "' (use .wav, .aif, .aiff, .flac, .ogg or .au)");
     std::string error;
     Source source;
     if (!source.open(options.input, options.rate, error))
+        return fail(error);
+    PendingOutput output;
+    if (!output.prepare(options.output, options.input, error))
         return fail(error);
 
     VstPlugin plugin;
@@ -67,7 +36,7 @@ int render(const RenderOptions& options)
     if (!e->processReplacing || !(e->flags & effFlagsCanReplacing))
         return fail("plug-in '" + options.plugin + "' does not offer replacing processing");
 
-    if (!options.program.empty() && !applyProgram(fx, options.program, error))
+    if (!options.program.empty() && !plugin.selectProgram(options.program, error))
         return fail(error);
     for (const auto& set : options.sets) {
         if (set.first < 0 || set.first >= e->numParams)
@@ -77,8 +46,11 @@ int render(const RenderOptions& options)
     }
 
     const int outChannels = e->numOutputs >= 2 ? 2 : 1;
-    PendingOutput output;
-    if (!output.open(options.output, format, outChannels, source.rate, error))
+    if (Source::known(source.frames) && !OutputFile::holds(format, outChannels, source.frames, options.output, error))
+        return fail(error);
+    // Before the temporary file exists, so that no signal can leave it behind.
+    catchInterrupts();
+    if (!output.open(format, outChannels, source.rate, error))
         return fail(error);
 
     const int block = static_cast<int>(options.block);
@@ -94,20 +66,18 @@ int render(const RenderOptions& options)
     std::vector<float> interleavedIn(static_cast<std::size_t>(block) * source.channels);
     std::vector<float> interleavedOut(static_cast<std::size_t>(block) * outChannels);
 
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
     Progress progress(source.frames, source.rate);
     sf_count_t done = 0;
     plugin.resume();
     for (;;) {
-        if (interrupted) {
+        if (interrupted()) {
             progress.finish();
             return fail("interrupted; '" + options.output + "' was not written");
         }
-        const sf_count_t got = source.read(interleavedIn.data(), block);
+        const sf_count_t got = source.read(interleavedIn.data(), block, error);
         if (got < 0) {
             progress.finish();
-            return fail("error reading '" + options.input + "'");
+            return fail(error);
         }
         if (got == 0)
             break;
@@ -126,9 +96,9 @@ int render(const RenderOptions& options)
         for (int k = 0; k < n; ++k)
             for (int c = 0; c < outChannels; ++c)
                 interleavedOut[static_cast<std::size_t>(k) * outChannels + c] = outBuf[c][k];
-        if (!output.write(interleavedOut.data(), got)) {
+        if (!output.write(interleavedOut.data(), got, error)) {
             progress.finish();
-            return fail("error writing '" + options.output + "'");
+            return fail(error);
         }
         done += got;
         progress.update(done);
@@ -136,8 +106,11 @@ int render(const RenderOptions& options)
     plugin.suspend();
     progress.finish();
     const std::string name = fx.effectName();
+    if (Source::known(source.claimed) && done < source.claimed)
+        warn("'" + options.input + "' is shorter than its header says: " + std::to_string(source.claimed) +
+             " frames expected, " + std::to_string(done) + " read");
 
-    if (!output.commit(options.output, error))
+    if (!output.commit(error))
         return fail(error);
     std::printf("Wrote %s: %lld frames, %d channel%s, %ld Hz, through %s\n", options.output.c_str(),
                 static_cast<long long>(done), outChannels, outChannels == 1 ? "" : "s", source.rate,

@@ -1,6 +1,8 @@
 #include "host/au/UnitRender.h"
 
 #include "host/CommandLine.h"
+#include "host/Interrupts.h"
+#include "host/OutputFile.h"
 #include "host/PendingOutput.h"
 #include "host/Progress.h"
 #include "host/Source.h"
@@ -8,17 +10,9 @@
 #include "host/au/PropertyListFile.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void onInterrupt(int)
-{
-    interrupted = 1;
-}
 
 std::string status(OSStatus s)
 {
@@ -130,12 +124,15 @@ bool parseUnitRenderOptions(int argc, char** argv, int first, UnitRenderOptions&
 int unitRender(const UnitRenderOptions& options)
 {
     int format = 0;
-    if (!PendingOutput::formatFor(options.output, format))
+    if (!OutputFile::formatFor(options.output, format))
         return usage("cannot tell the output type from '" + options.output +
                      "' (use .wav, .aif, .aiff, .flac, .ogg or .au)");
     std::string error;
     Source source;
     if (!source.open(options.input, options.rate, error))
+        return fail(error);
+    PendingOutput output;
+    if (!output.prepare(options.output, options.input, error))
         return fail(error);
 
     AudioUnitBundle bundle;
@@ -164,8 +161,12 @@ int unitRender(const UnitRenderOptions& options)
     if (s != noErr)
         return fail("the unit cannot render " + std::to_string(channels) + " channel" + (channels == 1 ? "" : "s") +
                     " at " + std::to_string(source.rate) + " Hz: " + status(s));
-    PendingOutput output;
-    if (!output.open(options.output, format, source.channels, source.rate, error))
+    if (Source::known(source.frames) &&
+        !OutputFile::holds(format, source.channels, source.frames, options.output, error))
+        return fail(error);
+    // Before the temporary file exists, so that no signal can leave it behind.
+    catchInterrupts();
+    if (!output.open(format, source.channels, source.rate, error))
         return fail(error);
     std::vector<std::vector<float>> in(channels, std::vector<float>(block)), out(in);
     std::vector<const float*> ins(channels);
@@ -176,19 +177,17 @@ int unitRender(const UnitRenderOptions& options)
     }
     std::vector<float> interleaved(static_cast<std::size_t>(block) * channels);
 
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
     Progress progress(source.frames, source.rate);
     sf_count_t done = 0;
     for (;;) {
-        if (interrupted) {
+        if (interrupted()) {
             progress.finish();
             return fail("interrupted; '" + options.output + "' was not written");
         }
-        const sf_count_t got = source.read(interleaved.data(), block);
+        const sf_count_t got = source.read(interleaved.data(), block, error);
         if (got < 0) {
             progress.finish();
-            return fail("error reading '" + options.input + "'");
+            return fail(error);
         }
         if (got == 0)
             break;
@@ -204,15 +203,18 @@ int unitRender(const UnitRenderOptions& options)
         for (UInt32 k = 0; k < n; ++k)
             for (UInt32 c = 0; c < channels; ++c)
                 interleaved[static_cast<std::size_t>(k) * channels + c] = out[c][k];
-        if (!output.write(interleaved.data(), got)) {
+        if (!output.write(interleaved.data(), got, error)) {
             progress.finish();
-            return fail("error writing '" + options.output + "'");
+            return fail(error);
         }
         done += got;
         progress.update(done);
     }
     progress.finish();
-    if (!output.commit(options.output, error))
+    if (Source::known(source.claimed) && done < source.claimed)
+        warn("'" + options.input + "' is shorter than its header says: " + std::to_string(source.claimed) +
+             " frames expected, " + std::to_string(done) + " read");
+    if (!output.commit(error))
         return fail(error);
     if (!options.saveState.empty()) {
         CFPropertyListRef state = nullptr;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -50,8 +51,12 @@ TEST_F(AUHostTest, InfoShowsTheComponentItsParametersPresetsAndView)
          {"Component: 'aufx' 'Lwtd' 'Brmt' \"Brelmont: Lowtide\"", "Entry: AUPlugEntry", "Version: 1 (the unit answers 1)",
           "Channel configurations: 1-in/1-out, 2-in/2-out", "Parameters: 20", "\"Cabinet Select\"",
           "default 0.5, flags 0xE8000011", "Factory presets: 10", "0  \"Bass Grimsel\"", "9  \"Anesthesia\"",
-          "Present preset: -1 \"Untitled\"", "Cocoa view: BRM_LWT_AUCocoaUI in "})
+          "Present preset: -1 \"Untitled\""})
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+    // The bundle the unit's editor kit located, as the Cocoa UI property gives it.
+    char bundle[PATH_MAX];
+    ASSERT_NE(realpath(kBundle.c_str(), bundle), nullptr);
+    EXPECT_NE(r.out.find("Cocoa view: BRM_LWT_AUCocoaUI in " + std::string(bundle) + "\n"), std::string::npos) << r.out;
 }
 
 TEST_F(AUHostTest, RendersMonoAndStereoFilesAsTheVstHostDoesAtBothRates)

@@ -648,8 +648,6 @@ TEST_F(AUPlugTest, InsideAGestureEachChangeIsOneValueNotification)
 
 TEST_F(AUPlugTest, TheCocoaViewPropertyNamesTheBundleAndTheViewClassForTheCallerToRelease)
 {
-    if (!(effect->getAeffect()->flags & effFlagsHasEditor))
-        GTEST_SKIP() << "the kit locates the bundle when the effect makes its editor";
     char bundlePath[PATH_MAX];
     ASSERT_NE(realpath(LOWTIDE_AU_BUNDLE, bundlePath), nullptr);
     const struct {

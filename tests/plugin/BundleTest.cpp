@@ -87,10 +87,10 @@ TEST_F(BundleTest, DescriptorMatchesTheBinaryLayoutHostsRead)
     EXPECT_EQ(effect->numInputs, 2);
     EXPECT_EQ(effect->numOutputs, 2);
     EXPECT_EQ(effect->object != nullptr, true);
-    // Has-editor only with an editor; can-mono and can-replacing always; no chunks.
-    EXPECT_EQ(effect->flags & ~effFlagsHasEditor, effFlagsCanMono | effFlagsCanReplacing);
-    EXPECT_EQ((effect->flags & effFlagsHasEditor) != 0, object()->getEditor() != nullptr);
-    EXPECT_EQ(effect->flags & effFlagsProgramChunks, 0);
+    // Has-editor, can-mono and can-replacing; no chunks.
+    EXPECT_EQ(effect->flags, 25);
+    EXPECT_EQ(effect->flags, effFlagsHasEditor | effFlagsCanMono | effFlagsCanReplacing);
+    EXPECT_NE(object()->getEditor(), nullptr);
 }
 
 // Every field where the published interface puts it, for 64- and 32-bit

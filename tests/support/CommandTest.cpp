@@ -66,11 +66,11 @@ void CommandTest::TearDown()
         std::system(("rm -rf '" + dir + "'").c_str());
 }
 
-CommandTest::Result CommandTest::run(const std::string& program, const std::string& args,
-                                     const std::string& env) const
+CommandTest::Result CommandTest::run(const std::string& program, const std::string& args, const std::string& env,
+                                     const std::string& shell) const
 {
     const std::string out = dir + "/.stdout", err = dir + "/.stderr";
-    const std::string command = "env " + env + " " + program + " " + args + " >" + out + " 2>" + err;
+    const std::string command = shell + " env " + env + " " + program + " " + args + " >" + out + " 2>" + err;
     const int status = std::system(command.c_str());
     Result r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out), slurp(err)};
     unlink(out.c_str());

@@ -34,8 +34,10 @@ protected:
     void TearDown() override;
 
     std::string path(const std::string& name) const { return dir + "/" + name; }
-    // `env` holds NAME=VALUE settings for the program's environment.
-    Result run(const std::string& program, const std::string& args, const std::string& env = "") const;
+    // `env` holds NAME=VALUE settings for the program's environment; `shell`
+    // runs first in the same shell (a umask, a file size limit).
+    Result run(const std::string& program, const std::string& args, const std::string& env = "",
+               const std::string& shell = "") const;
     // Every file in the test's directory; a failed command must add none.
     std::vector<std::string> files() const;
 
