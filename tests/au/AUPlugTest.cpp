@@ -1,17 +1,13 @@
 // The LowtideAU bundle opened through its component entry as a host opens
 // it. What reaches the Effect is seen by wrapping the entries of its AEffect,
 // found through the unit's private property 5000.
-#include "au/AUPlug.h"
 #include "dsp/ParameterIndex.h"
-#include "host/au/AudioUnitBundle.h"
 #include "host/au/CFText.h"
-#include "host/au/HostedAudioUnit.h"
 #include "host/au/PropertyListFile.h"
-#include "plugin/Effect.h"
-#include "platform/au/system/AudioUnitUtilities.h"
 #include "platform/vst/VstClient.h"
 #include "platform/vst/VstHost.h"
 #include "platform/vst/VstLibrary.h"
+#include "tests/au/OpenedUnit.h"
 #include "tests/support/ObjectFile.h"
 
 #include <gtest/gtest.h>
@@ -24,115 +20,15 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// One setParameter call as the effect received it.
-using Set = std::pair<VstInt32, float>;
-
 const float kProgram3[kNumParams] = {0.35f,   0.0f,    0.845f,  0.645f,  0.36f,   0.87f,   1.0f,
-                             1.0f,    1.0f,    0.3f,    0.0f,    0.4722f, 0.5139f, 0.4583f,
-                             0.4167f, 0.4167f, 0.4306f, 0.5139f, 0.6944f, 0.5f};
-
-// Every call the unit makes into its Effect through the AEffect.
-class EffectSpy {
-public:
-    struct Dispatch {
-        VstInt32 opcode, index;
-        VstIntPtr value;
-        float opt;
-        VstMidiEvent midi;  // opcode 25 only
-        VstInt32 numEvents;
-        VstIntPtr eventsReserved;
-    };
-    struct Process {
-        bool secondInput, secondOutput;
-        VstInt32 frames;
-    };
-
-    static void install(AEffect* e)
-    {
-        setParameters.clear();
-        dispatches.clear();
-        processes.clear();
-        // Installing twice on one effect keeps the effect's own entries.
-        if (e->dispatcher != dispatcher)
-            original = *e;
-        e->dispatcher = dispatcher;
-        e->setParameter = setParameter;
-        e->processReplacing = processReplacing;
-    }
-    // Dispatcher calls with this opcode.
-    static std::vector<Dispatch> calls(VstInt32 opcode)
-    {
-        std::vector<Dispatch> out;
-        for (const Dispatch& d : dispatches)
-            if (d.opcode == opcode)
-                out.push_back(d);
-        return out;
-    }
-
-    static std::vector<Set> setParameters;
-    static std::vector<Dispatch> dispatches;
-    static std::vector<Process> processes;
-
-private:
-    static VstIntPtr dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
-    {
-        Dispatch d{opcode, index, value, opt, {}, 0, 0};
-        if (opcode == effProcessEvents && ptr) {
-            const VstEvents* events = static_cast<const VstEvents*>(ptr);
-            d.numEvents = events->numEvents;
-            d.eventsReserved = events->reserved;
-            std::memcpy(&d.midi, events->events[0], sizeof d.midi);
-        }
-        dispatches.push_back(d);
-        return original.dispatcher(e, opcode, index, value, ptr, opt);
-    }
-    static void setParameter(AEffect* e, VstInt32 index, float value)
-    {
-        setParameters.emplace_back(index, value);
-        original.setParameter(e, index, value);
-    }
-    static void processReplacing(AEffect* e, float** inputs, float** outputs, VstInt32 frames)
-    {
-        processes.push_back({inputs[1] != nullptr, outputs[1] != nullptr, frames});
-        original.processReplacing(e, inputs, outputs, frames);
-    }
-
-    static AEffect original;
-};
-
-std::vector<Set> EffectSpy::setParameters;
-std::vector<EffectSpy::Dispatch> EffectSpy::dispatches;
-std::vector<EffectSpy::Process> EffectSpy::processes;
-AEffect EffectSpy::original;
-
-AudioUnitBundle& bundle()
-{
-    static AudioUnitBundle loaded;
-    static bool once = [] {
-        std::string error;
-        EXPECT_TRUE(loaded.load(LOWTIDE_AU_BUNDLE, error)) << error;
-        return true;
-    }();
-    (void)once;
-    return loaded;
-}
-
-struct Gesture {
-    AudioUnitEventType type;
-    AudioUnitParameterID id;
-    AudioUnitParameterValue value;
-};
-std::vector<Gesture> heard;
-
-void listen(void*, void*, const AudioUnitEvent* event, UInt64, AudioUnitParameterValue value)
-{
-    heard.push_back({event->mEventType, event->mArgument.mParameter.mParameterID, value});
-}
+                                     1.0f,    1.0f,    0.3f,    0.0f,    0.4722f, 0.5139f, 0.4583f,
+                                     0.4167f, 0.4167f, 0.4306f, 0.5139f, 0.6944f, 0.5f};
 
 class AUPlugTest : public ::testing::Test {
 protected:
@@ -143,22 +39,8 @@ protected:
         effect = effectOf(unit);
         ASSERT_NE(effect, nullptr);
         EffectSpy::install(effect->getAeffect());
-        heard.clear();
-    }
-    void TearDown() override
-    {
-        if (listener)
-            AUListenerDispose(listener);
     }
 
-    static AudioEffect* effectOf(HostedAudioUnit& u)
-    {
-        Effect* e = nullptr;
-        UInt32 size = sizeof e;
-        if (AudioUnitGetProperty(u.unit(), kEffectPointerProperty, kAudioUnitScope_Global, 0, &e, &size) != noErr)
-            return nullptr;
-        return e;
-    }
     AudioUnitParameterValue parameter(AudioUnitParameterID id)
     {
         AudioUnitParameterValue v = -1;
@@ -166,21 +48,12 @@ protected:
         return v;
     }
     // Hears value changes and gestures of every parameter of the unit.
-    void listenToEveryParameter()
-    {
-        ASSERT_EQ(AUEventListenerCreate(listen, nullptr, nullptr, nullptr, 0, 0, &listener), noErr);
-        for (AudioUnitEventType type : {kAudioUnitEvent_ParameterValueChange, kAudioUnitEvent_BeginParameterChangeGesture,
-                                        kAudioUnitEvent_EndParameterChangeGesture}) {
-            AudioUnitEvent e{};
-            e.mEventType = type;
-            e.mArgument.mParameter = {unit.unit(), kAUParameterListener_AnyParameter, kAudioUnitScope_Global, 0};
-            ASSERT_EQ(AUEventListenerAddEventType(listener, nullptr, &e), noErr);
-        }
-    }
+    void listenToEveryParameter() { listener.reset(new UnitListener(unit.unit())); }
+    const std::vector<UnitListener::Event>& heard() const { return listener->heard; }
 
     HostedAudioUnit unit;
     AudioEffect* effect = nullptr;
-    AUEventListenerRef listener = nullptr;
+    std::unique_ptr<UnitListener> listener;
 };
 
 TEST(AUBundle, InfoPlistDescribesTheComponentAndTheSharedObjectExportsBothEntries)
@@ -600,27 +473,27 @@ TEST_F(AUPlugTest, TheCallbackAnswersTheEffectAsItsTableSays)
     effect->masterIdle();
     EXPECT_FALSE(static_cast<AudioEffectX*>(effect)->wantEvents());
     effect->setParameterAutomated(kNumParams, 0.5f);
-    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(heard().empty());
     EXPECT_TRUE(EffectSpy::setParameters.empty());
 
     EXPECT_TRUE(effect->beginEdit(kMidsParam));
     EXPECT_TRUE(effect->endEdit(kMidsParam));
-    ASSERT_EQ(heard.size(), 2u);
-    EXPECT_EQ(heard[0].type, kAudioUnitEvent_BeginParameterChangeGesture);
-    EXPECT_EQ(heard[1].type, kAudioUnitEvent_EndParameterChangeGesture);
-    EXPECT_EQ(heard[1].id, static_cast<AudioUnitParameterID>(kMidsParam));
+    ASSERT_EQ(heard().size(), 2u);
+    EXPECT_EQ(heard()[0].type, kAudioUnitEvent_BeginParameterChangeGesture);
+    EXPECT_EQ(heard()[1].type, kAudioUnitEvent_EndParameterChangeGesture);
+    EXPECT_EQ(heard()[1].id, static_cast<AudioUnitParameterID>(kMidsParam));
 }
 
 TEST_F(AUPlugTest, AnAutomationOutsideAGestureIsWrappedInAGestureOfItsOwn)
 {
     listenToEveryParameter();
     effect->setParameterAutomated(kMidFreqParam, 0.3f);
-    ASSERT_EQ(heard.size(), 3u);
-    EXPECT_EQ(heard[0].type, kAudioUnitEvent_BeginParameterChangeGesture);
-    EXPECT_EQ(heard[1].type, kAudioUnitEvent_ParameterValueChange);
-    EXPECT_EQ(heard[1].value, 0.3f);
-    EXPECT_EQ(heard[2].type, kAudioUnitEvent_EndParameterChangeGesture);
-    for (const Gesture& g : heard)
+    ASSERT_EQ(heard().size(), 3u);
+    EXPECT_EQ(heard()[0].type, kAudioUnitEvent_BeginParameterChangeGesture);
+    EXPECT_EQ(heard()[1].type, kAudioUnitEvent_ParameterValueChange);
+    EXPECT_EQ(heard()[1].value, 0.3f);
+    EXPECT_EQ(heard()[2].type, kAudioUnitEvent_EndParameterChangeGesture);
+    for (const UnitListener::Event& g : heard())
         EXPECT_EQ(g.id, static_cast<AudioUnitParameterID>(kMidFreqParam));
     // The unit's own set reached the effect a second time, with the same value.
     ASSERT_EQ(EffectSpy::setParameters.size(), 1u);
@@ -638,10 +511,10 @@ TEST_F(AUPlugTest, InsideAGestureEachChangeIsOneValueNotification)
     const AudioUnitEventType expected[] = {kAudioUnitEvent_BeginParameterChangeGesture, kAudioUnitEvent_ParameterValueChange,
                                            kAudioUnitEvent_ParameterValueChange, kAudioUnitEvent_ParameterValueChange,
                                            kAudioUnitEvent_EndParameterChangeGesture};
-    ASSERT_EQ(heard.size(), 5u);
+    ASSERT_EQ(heard().size(), 5u);
     for (std::size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(heard[i].type, expected[i]) << i;
-    EXPECT_EQ(heard[2].value, 0.2f);
+        EXPECT_EQ(heard()[i].type, expected[i]) << i;
+    EXPECT_EQ(heard()[2].value, 0.2f);
     const std::vector<Set> sets = {{kDriveParam, 0.1f}, {kDriveParam, 0.2f}, {kDriveParam, 0.3f}};
     EXPECT_EQ(EffectSpy::setParameters, sets);
 }

@@ -1,10 +1,9 @@
 // The Audio Unit build and the VST build give the same audio, bit for bit.
 #include "dsp/ParameterIndex.h"
-#include "host/au/AudioUnitBundle.h"
-#include "host/au/HostedAudioUnit.h"
 #include "platform/vst/VstClient.h"
 #include "platform/vst/VstHost.h"
 #include "platform/vst/VstLibrary.h"
+#include "tests/au/OpenedUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -68,12 +67,8 @@ std::vector<float> throughVst(const Settings& s, const std::vector<std::vector<f
 
 std::vector<float> throughAudioUnit(const Settings& s, const std::vector<std::vector<float>>& in, UInt32 block)
 {
-    static AudioUnitBundle bundle;
-    static std::string error;
-    static bool loaded = bundle.load(LOWTIDE_AU_BUNDLE, error);
-    EXPECT_TRUE(loaded) << error;
     HostedAudioUnit unit;
-    EXPECT_EQ(unit.open(bundle.component()), noErr);
+    EXPECT_EQ(unit.open(bundle().component()), noErr);
     EXPECT_EQ(unit.setPresentPreset(s.program), noErr);
     for (const auto& p : s.sets)
         unit.setParameter(static_cast<AudioUnitParameterID>(p.first), p.second);

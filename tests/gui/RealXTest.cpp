@@ -94,11 +94,9 @@ protected:
         XSync(x11->getDisplay(), False);
     }
 
-    // Events as the server sends them, then enough idles to take them in.
-    void send(const std::function<void()>& events)
+    // Enough idles to take in the events the server has sent.
+    void settle()
     {
-        events();
-        XSync(host, False);
         // The events are queued for the kit's connection once the server has
         // handled the requests; a round trip on it proves they have arrived.
         XSync(x11->getDisplay(), False);
@@ -106,22 +104,13 @@ protected:
         frame->idle();
         XSync(x11->getDisplay(), False);
     }
+    void send(const std::function<void()>& events) { user->act(events, [this] { settle(); }); }
     void moveTo(int x, int y) { user->moveTo(hostWindow, x, y); }
     void button(unsigned int number, bool down) { user->button(number, down); }
     void key(KeySym sym, bool down) { user->key(sym, down); }
     void click(int x, int y, unsigned int number = 1, std::vector<KeySym> modifiers = {})
     {
-        send([&] {
-            for (KeySym m : modifiers)
-                key(m, true);
-            moveTo(x, y);
-            button(number, true);
-        });
-        send([&] {
-            button(number, false);
-            for (KeySym m : modifiers)
-                key(m, false);
-        });
+        user->click(hostWindow, x, y, [this] { settle(); }, number, modifiers);
     }
 
     // 0xRRGGBB of the host window's pixels.
