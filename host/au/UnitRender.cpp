@@ -1,16 +1,13 @@
 #include "host/au/UnitRender.h"
 
 #include "host/CommandLine.h"
-#include "host/Interrupts.h"
-#include "host/OutputFile.h"
-#include "host/PendingOutput.h"
-#include "host/Progress.h"
-#include "host/Source.h"
+#include "host/RenderSession.h"
 #include "host/au/HostedAudioUnit.h"
 #include "host/au/PropertyListFile.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -123,18 +120,12 @@ bool parseUnitRenderOptions(int argc, char** argv, int first, UnitRenderOptions&
 
 int unitRender(const UnitRenderOptions& options)
 {
-    int format = 0;
-    if (!OutputFile::formatFor(options.output, format))
-        return usage("cannot tell the output type from '" + options.output +
-                     "' (use .wav, .aif, .aiff, .flac, .ogg or .au)");
-    std::string error;
-    Source source;
-    if (!source.open(options.input, options.rate, error))
-        return fail(error);
-    PendingOutput output;
-    if (!output.prepare(options.output, options.input, error))
-        return fail(error);
+    RenderSession session;
+    if (const int status = session.open(options.input, options.rate, options.output))
+        return status;
+    const Source& source = session.source();
 
+    std::string error;
     AudioUnitBundle bundle;
     HostedAudioUnit unit;
     if (!unit.open(options.bundle, bundle, error))
@@ -161,13 +152,10 @@ int unitRender(const UnitRenderOptions& options)
     if (s != noErr)
         return fail("the unit cannot render " + std::to_string(channels) + " channel" + (channels == 1 ? "" : "s") +
                     " at " + std::to_string(source.rate) + " Hz: " + status(s));
-    if (Source::known(source.frames) &&
-        !OutputFile::holds(format, source.channels, source.frames, options.output, error))
-        return fail(error);
-    // Before the temporary file exists, so that no signal can leave it behind.
-    catchInterrupts();
-    if (!output.open(format, source.channels, source.rate, error))
-        return fail(error);
+    // The unit's output has as many channels as its input.
+    if (const int started = session.start(source.channels))
+        return started;
+
     std::vector<std::vector<float>> in(channels, std::vector<float>(block)), out(in);
     std::vector<const float*> ins(channels);
     std::vector<float*> outs(channels);
@@ -175,47 +163,26 @@ int unitRender(const UnitRenderOptions& options)
         ins[c] = in[c].data();
         outs[c] = out[c].data();
     }
-    std::vector<float> interleaved(static_cast<std::size_t>(block) * channels);
-
-    Progress progress(source.frames, source.rate);
-    sf_count_t done = 0;
-    for (;;) {
-        if (interrupted()) {
-            progress.finish();
-            return fail("interrupted; '" + options.output + "' was not written");
-        }
-        const sf_count_t got = source.read(interleaved.data(), block, error);
-        if (got < 0) {
-            progress.finish();
-            return fail(error);
-        }
-        if (got == 0)
-            break;
-        const UInt32 n = static_cast<UInt32>(got);
+    const int rendered = session.run(static_cast<int>(block), [&](const float* interleavedIn, float* interleavedOut,
+                                                                  int frames, std::string& why) {
+        const UInt32 n = static_cast<UInt32>(frames);
         for (UInt32 k = 0; k < n; ++k)
             for (UInt32 c = 0; c < channels; ++c)
-                in[c][k] = interleaved[static_cast<std::size_t>(k) * channels + c];
-        s = unit.process(ins.data(), outs.data(), n);
-        if (s != noErr) {
-            progress.finish();
-            return fail("the unit failed to render: " + status(s));
+                in[c][k] = interleavedIn[static_cast<std::size_t>(k) * channels + c];
+        const OSStatus result = unit.process(ins.data(), outs.data(), n);
+        if (result != noErr) {
+            why = "the unit failed to render: " + status(result);
+            return false;
         }
         for (UInt32 k = 0; k < n; ++k)
             for (UInt32 c = 0; c < channels; ++c)
-                interleaved[static_cast<std::size_t>(k) * channels + c] = out[c][k];
-        if (!output.write(interleaved.data(), got, error)) {
-            progress.finish();
-            return fail(error);
-        }
-        done += got;
-        progress.update(done);
-    }
-    progress.finish();
-    if (Source::known(source.claimed) && done < source.claimed)
-        warn("'" + options.input + "' is shorter than its header says: " + std::to_string(source.claimed) +
-             " frames expected, " + std::to_string(done) + " read");
-    if (!output.commit(error))
-        return fail(error);
+                interleavedOut[static_cast<std::size_t>(k) * channels + c] = out[c][k];
+        return true;
+    });
+    if (rendered)
+        return rendered;
+    if (const int finished = session.finish())
+        return finished;
     if (!options.saveState.empty()) {
         CFPropertyListRef state = nullptr;
         s = unit.saveState(state);
@@ -227,6 +194,7 @@ int unitRender(const UnitRenderOptions& options)
             return fail(error);
     }
     std::printf("Wrote %s: %lld frames, %u channel%s, %ld Hz, through \"%s\"\n", options.output.c_str(),
-                static_cast<long long>(done), channels, channels == 1 ? "" : "s", source.rate, bundle.name().c_str());
+                static_cast<long long>(session.done()), channels, channels == 1 ? "" : "s", source.rate,
+                bundle.name().c_str());
     return 0;
 }

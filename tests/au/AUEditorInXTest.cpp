@@ -55,26 +55,11 @@ protected:
         disconnect();
     }
 
-    int children()
-    {
-        Window root, parent, *list = nullptr;
-        unsigned int count = 0;
-        XQueryTree(display, hostWindow, &root, &parent, &list, &count);
-        if (list)
-            XFree(list);
-        return static_cast<int>(count);
-    }
+    int children() const { return XServerTest::children(hostWindow); }
     // The view's timer: an idle every few milliseconds until cond holds; at most 10 s.
     bool idleUntil(const std::function<bool()>& cond)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < end) {
-            editor->idle();
-            if (cond())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return XServerTest::idleUntil([this] { editor->idle(); }, cond, 5);
     }
     void settle()
     {

@@ -75,28 +75,13 @@ protected:
     int width() const { return rect.right - rect.left; }
     int height() const { return rect.bottom - rect.top; }
 
-    int children()
-    {
-        Window root, parent, *list = nullptr;
-        unsigned int count = 0;
-        XQueryTree(display, hostWindow, &root, &parent, &list, &count);
-        if (list)
-            XFree(list);
-        return static_cast<int>(count);
-    }
+    int children() const { return XServerTest::children(hostWindow); }
 
     // Idles the editor every few milliseconds, as a host does, until cond
     // holds; at most 10 s.
     bool idleUntil(const std::function<bool()>& cond)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < end) {
-            fx.idleEditor();
-            if (cond())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return XServerTest::idleUntil([this] { fx.idleEditor(); }, cond, 5);
     }
 
     // The idles that take in what the user did.

@@ -77,14 +77,7 @@ protected:
     // Idles the frame, as a host does, until cond holds; at most 10 s.
     bool idleUntil(const std::function<bool()>& cond)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < end) {
-            frame->idle();
-            if (cond())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return XServerTest::idleUntil([this] { frame->idle(); }, cond, 2);
     }
 
     void waitUntilShown()
