@@ -202,6 +202,8 @@ bool CBitmap::load(const std::string& file, const char* type)
 {
     if (!fileExists(file))
         return false;
+    // Copied before the image is owned: a copy that cannot be made leaves nothing behind.
+    std::string loaded = file;
     cairo_surface_t* s = nullptr;
     if (std::strcmp(type, "png") == 0)
         s = loadPng(file);
@@ -215,7 +217,7 @@ bool CBitmap::load(const std::string& file, const char* type)
     surface = s;
     width = cairo_image_surface_get_width(s);
     height = cairo_image_surface_get_height(s);
-    path = file;
+    path.swap(loaded);
     return true;
 }
 

@@ -31,7 +31,12 @@ void rememberBundle()
         kCFAllocatorDefault, reinterpret_cast<const UInt8*>(path.data()), static_cast<CFIndex>(path.size()), true);
     if (!url)
         return;
-    gBundleRef = CFBundleCreate(kCFAllocatorDefault, url);
+    try {
+        gBundleRef = CFBundleCreate(kCFAllocatorDefault, url);
+    } catch (...) {
+        CFRelease(url);
+        throw;
+    }
     CFRelease(url);
 }
 
