@@ -32,10 +32,9 @@ void CMyVerticalSwitch::mouse(CDrawContext* context, CPoint& where, long buttons
     buttons = context->resolveButtons(buttons);
     if (shouldIgnoreMouseDown(this, where, buttons))
         return;
-    // The default value (1.0 on the panels) is not inverted.
-    if (checkDefaultValue(buttons, context))
+    // A command-click's default value (1.0 on the panels) is not inverted.
+    if (!beginClickWithDefault(context, buttons))
         return;
-    beginEdit();
     trackMouse(context, where, buttons, [this, context](const CPoint& at) {
         setValue(invertedValueAt(at));
         reportIfDirty(context);

@@ -33,12 +33,8 @@ void CAnimKnob::startDrag(const CPoint& where)
 #if LOWTIDE_OLD_KIT
 void CAnimKnob::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    buttons = context->resolveButtons(buttons);
-    if (!getMouseEnabled() || !(buttons & kLButton))
+    if (!beginClickWithDefault(context, buttons))
         return;
-    if (checkDefaultValue(buttons, context))
-        return;
-    beginEdit();
     startDrag(where);
     // At the press itself a linear drag has not moved: the value stays.
     trackMouse(context, where, buttons, [this, context](const CPoint& at) { followMouse(at, context); });

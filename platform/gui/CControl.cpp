@@ -113,6 +113,17 @@ void CControl::trackMouse(CDrawContext* context, CPoint& where, long buttons,
         doIdleStuff();
     } while (context->getMouseButtons() == buttons);
 }
+
+bool CControl::beginClickWithDefault(CDrawContext* context, long& buttons)
+{
+    buttons = context->resolveButtons(buttons);
+    if (!getMouseEnabled() || !(buttons & kLButton))
+        return false;
+    if (checkDefaultValue(buttons, context))
+        return false;
+    beginEdit();
+    return true;
+}
 #else
 CMouseEventResult CControl::onMouseDown(CPoint&, const long&)
 {

@@ -78,6 +78,11 @@ protected:
     // buttons.
     void trackMouse(CDrawContext* context, CPoint& where, long buttons,
                     const std::function<void(const CPoint&)>& turn);
+    // The start of a click on a control that has a default value, with
+    // buttons resolved (-1: the ones held now): false when the control does
+    // not take it (not mouse-enabled, no left button) or when a command-click
+    // has set the default; otherwise the edit has begun and the click goes on.
+    bool beginClickWithDefault(CDrawContext* context, long& buttons);
 #else
     // The start of a press on a control that has a default value: without
     // the left button kMouseEventNotHandled; the edit begins; a command-click

@@ -84,12 +84,8 @@ void CVerticalSlider::followDrag(const CPoint& where, CDrawContext* context)
 #if LOWTIDE_OLD_KIT
 void CVerticalSlider::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    buttons = context->resolveButtons(buttons);
-    if (!getMouseEnabled() || !(buttons & kLButton))
+    if (!beginClickWithDefault(context, buttons))
         return;
-    if (checkDefaultValue(buttons, context))
-        return;
-    beginEdit();
     startDrag(where, context);
     trackMouse(context, where, buttons, [this, context](const CPoint& at) { followDrag(at, context); });
     endEdit();

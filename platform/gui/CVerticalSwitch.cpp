@@ -38,13 +38,9 @@ float CVerticalSwitch::valueAt(const CPoint& where) const
 #if LOWTIDE_OLD_KIT
 void CVerticalSwitch::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    buttons = context->resolveButtons(buttons);
-    if (!getMouseEnabled() || !(buttons & kLButton))
-        return;
-    if (checkDefaultValue(buttons, context))
+    if (!beginClickWithDefault(context, buttons))
         return;
     coef = static_cast<double>(heightOfOneImage) / static_cast<double>(iMaxPositions);
-    beginEdit();
     trackMouse(context, where, buttons, [this, context](const CPoint& at) {
         setValue(valueAt(at));
         reportIfDirty(context);

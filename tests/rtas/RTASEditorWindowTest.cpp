@@ -80,15 +80,7 @@ protected:
         height = bottom - top;
         ASSERT_GT(width, 0);
         ASSERT_GT(height, 0);
-        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 60, static_cast<unsigned>(width),
-                                     static_cast<unsigned>(height), 0, 0, 0x202020);
-        XSelectInput(display, window, StructureNotifyMask);
-        XMapWindow(display, window);
-        for (XEvent e;;) {
-            XNextEvent(display, &e);
-            if (e.type == MapNotify)
-                break;
-        }
+        window = mapHostWindow(static_cast<unsigned>(width), static_cast<unsigned>(height));
     }
 
     void TearDown() override
