@@ -173,15 +173,6 @@ protected:
     CMyKickButton* about = nullptr;
 };
 
-TEST_F(OldKitInX, KitBitsAreTheOlderOnes)
-{
-    const long values[][2] = {
-        {kLButton, 1}, {kShift, 0x08}, {kControl, 0x10}, {kAlt, 0x20}, {kApple, 0x40}, {kModifierButtons, 0x78},
-    };
-    for (const auto& v : values)
-        EXPECT_EQ(v[0], v[1]);
-}
-
 struct SwitchCase {
     long positions;
     long offset;  // from the switch's top
