@@ -2,8 +2,7 @@
 // DIR/bmpNNNNN.png: the main panel, the knobs' film strips, the switches, the
 // buttons, the clip LED, the faders and the About panel.
 //
-// Usage: make_editor_images DIR [ID...]
-// With ids, only those images (each bundle carries the ones its editor uses).
+// Usage: make_editor_images DIR
 //
 // The output depends only on this program, cairo and the installed fonts;
 // nothing random, nothing from the clock.
@@ -14,8 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -129,17 +126,8 @@ cairo_surface_t* newSurface(int width, int height)
     return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
 }
 
-// The images asked for on the command line; all when none is named.
-std::set<int> wanted;
-std::set<int> written;
-
 bool save(cairo_surface_t* s, const std::string& dir, int id)
 {
-    if (!wanted.empty() && !wanted.count(id)) {
-        cairo_surface_destroy(s);
-        return true;
-    }
-    written.insert(id);
     char name[32];
     std::snprintf(name, sizeof name, "/bmp%05d.png", id);
     const std::string path = dir + name;
@@ -665,20 +653,11 @@ cairo_surface_t* panel(void (*drawPanel)(cairo_t*))
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: make_editor_images DIR [ID...]\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_editor_images DIR\n");
         return 2;
     }
     const std::string dir = argv[1];
-    for (int i = 2; i < argc; ++i) {
-        char* end = nullptr;
-        const long id = std::strtol(argv[i], &end, 10);
-        if (end == argv[i] || *end || id <= 0 || id > 99999) {
-            std::fprintf(stderr, "make_editor_images: %s is no image id\n", argv[i]);
-            return 2;
-        }
-        wanted.insert(static_cast<int>(id));
-    }
     bool ok = true;
     ok &= save(panel(drawMainPanel), dir, 128);
     for (int id : {129, 131, 132, 134, 137})
@@ -701,11 +680,5 @@ int main(int argc, char** argv)
     // Hand back the font caches, so that leak checkers see only our own memory.
     cairo_debug_reset_static_data();
     FcFini();
-    for (int id : wanted) {
-        if (!written.count(id)) {
-            std::fprintf(stderr, "make_editor_images: no image %d\n", id);
-            ok = false;
-        }
-    }
     return ok && !drawingFailed ? 0 : 1;
 }

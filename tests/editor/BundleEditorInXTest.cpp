@@ -75,65 +75,30 @@ protected:
     int width() const { return rect.right - rect.left; }
     int height() const { return rect.bottom - rect.top; }
 
-    int children()
-    {
-        Window root, parent, *list = nullptr;
-        unsigned int count = 0;
-        XQueryTree(display, hostWindow, &root, &parent, &list, &count);
-        if (list)
-            XFree(list);
-        return static_cast<int>(count);
-    }
+    int children() const { return XServerTest::children(hostWindow); }
 
     // Idles the editor every few milliseconds, as a host does, until cond
     // holds; at most 10 s.
     bool idleUntil(const std::function<bool()>& cond)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < end) {
-            fx.idleEditor();
-            if (cond())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return XServerTest::idleUntil([this] { fx.idleEditor(); }, cond, 5);
     }
 
-    // What the user does, then the idles that take it in.
-    void send(const std::function<void()>& events)
+    // The idles that take in what the user did.
+    void settle()
     {
-        events();
-        user->sync();
         for (int i = 0; i < 3; ++i) {
             fx.idleEditor();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    void moveTo(int x, int y) { user->moveTo(hostWindow, x, y); }
     void click(int x, int y, std::vector<KeySym> keys = {})
     {
-        send([&] {
-            for (KeySym k : keys)
-                user->key(k, true);
-            moveTo(x, y);
-            user->button(1, true);
-        });
-        send([&] {
-            user->button(1, false);
-            for (KeySym k : keys)
-                user->key(k, false);
-        });
+        user->click(hostWindow, x, y, [this] { settle(); }, 1, keys);
     }
     void drag(int x, int y, int toX, int toY)
     {
-        send([&] {
-            moveTo(x, y);
-            user->button(1, true);
-        });
-        const int steps = 5;
-        for (int s = 1; s <= steps; ++s)
-            send([&] { moveTo(x + (toX - x) * s / steps, y + (toY - y) * s / steps); });
-        send([&] { user->button(1, false); });
+        user->drag(hostWindow, x, y, toX, toY, [this] { settle(); });
     }
 
     std::vector<std::uint32_t> shown() { return user->pixels(hostWindow, width(), height()); }

@@ -77,14 +77,7 @@ protected:
     // Idles the frame, as a host does, until cond holds; at most 10 s.
     bool idleUntil(const std::function<bool()>& cond)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < end) {
-            frame->idle();
-            if (cond())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return XServerTest::idleUntil([this] { frame->idle(); }, cond, 2);
     }
 
     void waitUntilShown()
@@ -94,11 +87,9 @@ protected:
         XSync(x11->getDisplay(), False);
     }
 
-    // Events as the server sends them, then enough idles to take them in.
-    void send(const std::function<void()>& events)
+    // Enough idles to take in the events the server has sent.
+    void settle()
     {
-        events();
-        XSync(host, False);
         // The events are queued for the kit's connection once the server has
         // handled the requests; a round trip on it proves they have arrived.
         XSync(x11->getDisplay(), False);
@@ -106,22 +97,13 @@ protected:
         frame->idle();
         XSync(x11->getDisplay(), False);
     }
+    void send(const std::function<void()>& events) { user->act(events, [this] { settle(); }); }
     void moveTo(int x, int y) { user->moveTo(hostWindow, x, y); }
     void button(unsigned int number, bool down) { user->button(number, down); }
     void key(KeySym sym, bool down) { user->key(sym, down); }
     void click(int x, int y, unsigned int number = 1, std::vector<KeySym> modifiers = {})
     {
-        send([&] {
-            for (KeySym m : modifiers)
-                key(m, true);
-            moveTo(x, y);
-            button(number, true);
-        });
-        send([&] {
-            button(number, false);
-            for (KeySym m : modifiers)
-                key(m, false);
-        });
+        user->click(hostWindow, x, y, [this] { settle(); }, number, modifiers);
     }
 
     // 0xRRGGBB of the host window's pixels.

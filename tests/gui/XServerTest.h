@@ -5,6 +5,10 @@
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 namespace kit {
 
 // A suite of tests in an X server of its own, started before the suite's
@@ -38,6 +42,29 @@ protected:
                 break;
         }
         return w;
+    }
+    // How many child windows `window` has: an editor opened in it makes one.
+    int children(Window window) const
+    {
+        Window root, parent, *list = nullptr;
+        unsigned int count = 0;
+        XQueryTree(display, window, &root, &parent, &list, &count);
+        if (list)
+            XFree(list);
+        return static_cast<int>(count);
+    }
+    // idle every `periodMs` milliseconds, as a host idles an editor, until
+    // cond holds; false after 10 s.
+    static bool idleUntil(const std::function<void()>& idle, const std::function<bool()>& cond, int periodMs)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            idle();
+            if (cond())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(periodMs));
+        }
+        return false;
     }
     void disconnect()
     {

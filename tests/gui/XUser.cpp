@@ -37,6 +37,46 @@ void XUser::sync()
     XSync(display, False);
 }
 
+void XUser::act(const std::function<void()>& events, const std::function<void()>& settle)
+{
+    events();
+    sync();
+    settle();
+}
+
+void XUser::click(Window window, int x, int y, const std::function<void()>& settle, unsigned int number,
+                  const std::vector<KeySym>& keys)
+{
+    act(
+        [&] {
+            for (KeySym k : keys)
+                key(k, true);
+            moveTo(window, x, y);
+            button(number, true);
+        },
+        settle);
+    act(
+        [&] {
+            button(number, false);
+            for (KeySym k : keys)
+                key(k, false);
+        },
+        settle);
+}
+
+void XUser::drag(Window window, int x, int y, int toX, int toY, const std::function<void()>& settle, int steps)
+{
+    act(
+        [&] {
+            moveTo(window, x, y);
+            button(1, true);
+        },
+        settle);
+    for (int s = 1; s <= steps; ++s)
+        act([&] { moveTo(window, x + (toX - x) * s / steps, y + (toY - y) * s / steps); }, settle);
+    act([&] { button(1, false); }, settle);
+}
+
 std::vector<std::uint32_t> XUser::pixels(Window window, int width, int height)
 {
     XSync(display, False);

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,16 @@ public:
     void key(KeySym sym, bool down);
     // Returns once the server has handled everything sent so far.
     void sync();
+
+    // What the user does in `events`, sent to the server, then `settle`: what
+    // the host does to take it in (the editor's idles).
+    void act(const std::function<void()>& events, const std::function<void()>& settle);
+    // Button `number` pressed and released at (x, y) of window, with `keys` held.
+    void click(Window window, int x, int y, const std::function<void()>& settle, unsigned int number = 1,
+               const std::vector<KeySym>& keys = {});
+    // Button 1 pressed at (x, y) of window, moved to (toX, toY) in `steps` even
+    // steps, settled after each, and released there.
+    void drag(Window window, int x, int y, int toX, int toY, const std::function<void()>& settle, int steps = 5);
 
     // 0xRRGGBB of the window's pixels, its child windows included, row by
     // row; empty when they cannot be read.

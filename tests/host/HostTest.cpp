@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "tests/support/CommandTest.h"
 
-#include <dirent.h>
+#include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -11,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,94 +20,15 @@ const std::string kOurs = LOWTIDE_VST_SO;
 const std::string kFixtures = FIXTURES_DIR;
 const std::string kLsp = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
 
-struct Audio {
-    int channels = 0;
-    int rate = 0;
-    std::vector<float> samples;  // interleaved
-    std::size_t frames() const { return channels ? samples.size() / channels : 0; }
-};
+using Audio = CommandTest::Audio;
+using Result = CommandTest::Result;
 
-struct Result {
-    int rc;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class HostTest : public ::testing::Test {
+class HostTest : public CommandTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/lowtide-host-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override
-    {
-        if (!dir.empty())
-            std::system(("rm -rf '" + dir + "'").c_str());
-    }
-
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-
     // `shell` runs first in the same shell: a umask, a file size limit.
     Result run(const std::string& args, const std::string& env = "", const std::string& shell = "") const
     {
-        const std::string out = dir + "/.stdout", err = dir + "/.stderr";
-        const std::string command = shell + " env " + env + " " + kHost + " " + args + " >" + out + " 2>" + err;
-        const int status = std::system(command.c_str());
-        Result r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out), slurp(err)};
-        unlink(out.c_str());
-        unlink(err.c_str());
-        return r;
-    }
-
-    // Every file in the test directory; a failed render must add none.
-    std::vector<std::string> files() const
-    {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(dir.c_str())) {
-            while (dirent* e = readdir(d))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                    names.push_back(e->d_name);
-            closedir(d);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    static void write(const std::string& file, const Audio& a)
-    {
-        SF_INFO info{};
-        info.channels = a.channels;
-        info.samplerate = a.rate;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
-        ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-        sf_writef_float(f, a.samples.data(), static_cast<sf_count_t>(a.frames()));
-        sf_close(f);
-    }
-
-    static Audio read(const std::string& file)
-    {
-        Audio a;
-        SF_INFO info{};
-        SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
-        if (!f)
-            return a;
-        a.channels = info.channels;
-        a.rate = info.samplerate;
-        a.samples.resize(static_cast<std::size_t>(info.frames) * info.channels);
-        sf_readf_float(f, a.samples.data(), info.frames);
-        sf_close(f);
-        return a;
+        return CommandTest::run(kHost, args, env, shell);
     }
 
     // A mono 8-bit WAV of `frames` frames whose samples are a hole in the
@@ -150,8 +69,6 @@ protected:
                     static_cast<float>(0.3 * std::sin(0.01 * (c + 1) * k) + 0.01 * c);
         return a;
     }
-
-    std::string dir;
 };
 
 TEST_F(HostTest, BadInputGetsOneLineAndNoOutput)

@@ -25,10 +25,8 @@
 #include <X11/keysym.h>
 #include <cairo.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace rtas {
@@ -123,12 +121,7 @@ protected:
         }
         x11 = dynamic_cast<X11PlatformFrame*>(frame->getPlatformFrame());
         ASSERT_NE(x11, nullptr);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!x11->isOnScreen() && std::chrono::steady_clock::now() < end) {
-            frame->idle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_TRUE(x11->isOnScreen());
+        ASSERT_TRUE(idleUntil([this] { frame->idle(); }, [this] { return x11->isOnScreen(); }, 2));
     }
 
     void TearDown() override

@@ -96,7 +96,7 @@ protected:
 
     void* windowId() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)); }
 
-    std::vector<Window> children()
+    std::vector<Window> editorWindows()
     {
         Window root, parent, *list = nullptr;
         unsigned int count = 0;
@@ -153,7 +153,7 @@ TEST_F(RTASWindow, TheEditorFillsAPlugInWindowOf517By182)
     EXPECT_EQ(width, 517);
     EXPECT_EQ(height, 182);
     open();
-    const std::vector<Window> inside = children();
+    const std::vector<Window> inside = editorWindows();
     ASSERT_EQ(inside.size(), 1u);
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(display, inside[0], &a));
@@ -272,7 +272,7 @@ TEST_F(RTASWindow, ADrawRequestRedrawsItsRectangle)
 {
     open();
     const std::vector<std::uint32_t> panel = shown();
-    const std::vector<Window> inside = children();
+    const std::vector<Window> inside = editorWindows();
     ASSERT_EQ(inside.size(), 1u);
     GC gc = XCreateGC(display, inside[0], 0, nullptr);
     XSetForeground(display, gc, 0xff00ff);
@@ -324,18 +324,18 @@ TEST_F(RTASWindow, TheEditorFollowsTheHostAndClosesAndOpensAgain)
     EXPECT_TRUE(showsSoon(editorPixels({{0, 0.9f}, {19, 0.5f}})));
 
     view->Close();
-    EXPECT_TRUE(children().empty());
+    EXPECT_TRUE(editorWindows().empty());
     view->Close();
     view->Idle();
     process->SetControlValue(9, 0.2);
 
     ASSERT_TRUE(view->Open(windowId()));
-    EXPECT_EQ(children().size(), 1u);
+    EXPECT_EQ(editorWindows().size(), 1u);
     EXPECT_TRUE(showsSoon(editorPixels({{0, 0.9f}, {19, 0.5f}, {8, 0.2f}})));
 
     // An instance removed with its window open takes its editor along.
     process.reset();
-    EXPECT_TRUE(children().empty());
+    EXPECT_TRUE(editorWindows().empty());
 }
 
 }  // namespace
