@@ -61,3 +61,14 @@ target_include_directories(lowtide_gnustep SYSTEM INTERFACE
 target_compile_options(lowtide_gnustep INTERFACE
   "$<$<COMPILE_LANGUAGE:OBJCXX>:${gnustep_options}>")
 target_link_libraries(lowtide_gnustep INTERFACE ${gnustep_link} Threads::Threads)
+
+# lowtide_gnustep_program(<target>)
+# For a program that has GNUstep in it (linked, or through a bundle it
+# loads): in the sanitized build it carries LeakSanitizer's suppressions of
+# what GNUstep keeps for the life of the process, so that its runs, and
+# listing its tests, report only leaks of ours.
+function(lowtide_gnustep_program target)
+  if(LOWTIDE_SANITIZE)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/GNUstepLeaks.cpp)
+  endif()
+endfunction()

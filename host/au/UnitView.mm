@@ -2,6 +2,7 @@
 
 #include "host/CommandLine.h"
 #include "host/Interrupts.h"
+#include "host/ScreenshotFile.h"
 #include "host/au/AudioUnitBundle.h"
 #include "host/au/HostedAudioUnit.h"
 #include "host/au/UnitCocoaView.h"
@@ -9,8 +10,6 @@
 #include "platform/au/system/AudioUnitUtilities.h"
 
 #import <AppKit/AppKit.h>
-
-#include <cairo.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -112,35 +111,18 @@ bool writeScreenshot(NSView* view, const std::string& path, std::string& error)
         error = "cannot read the view's pixels from its window";
         return false;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        [shown release];
-        cairo_surface_destroy(surface);
-        error = "out of memory for the screenshot";
-        return false;
-    }
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* from = [shown bitmapData];
     const long rowBytes = static_cast<long>([shown bytesPerRow]);
     const long pixelBytes = static_cast<long>([shown bitsPerPixel] / 8);
-    for (int y = 0; y < height; ++y) {
-        std::uint32_t* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
-        for (int x = 0; x < width; ++x) {
+    const bool written = writeScreenshotPng(
+        width, height,
+        [=](int x, int y) {
             const unsigned char* p = from + y * rowBytes + x * pixelBytes;
-            row[x] = (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
-        }
-    }
+            return (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
+        },
+        path, error);
     [shown release];
-    cairo_surface_mark_dirty(surface);
-    const cairo_status_t written = cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-    if (written != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write '" + path + "': " + cairo_status_to_string(written);
-        return false;
-    }
-    return true;
+    return written;
 }
 
 struct ViewSession {

@@ -51,8 +51,6 @@ const std::string kAuHost = LOWTIDE_AUHOST;
 const std::string kBundle = LOWTIDE_AU_BUNDLE;
 const std::string kViewClass = "BRM_LWT_AUCocoaUI";
 const std::string kPictures = LOWTIDE_PICTURE_DIR;
-// What the libraries of a GNUstep program keep for the life of the process.
-const std::string kLeaks = BackgroundCommand::slurp(LOWTIDE_GNUSTEP_LEAKS);
 
 // Once per process: an X server and AppKit on it. AppKit connects to one
 // server, the first, for good.
@@ -741,7 +739,7 @@ TEST_F(ViewCommand, TheScreenshotIsWhatTheVstBuildsEditorDrawsForThePreset)
 {
     const std::string png = dir + "/view.png";
     BackgroundCommand command(kAuHost, dir, {"view", kBundle, "--preset", "3", "--screenshot", png, "--after", "400"},
-                              kLeaks);
+                              "");
     ASSERT_EQ(command.wait(), 0) << command.errors() << command.output();
     EXPECT_EQ(command.output(), "View BRM_LWT_AUCocoaUI (interface version 0), 517 x 182 pixels\n");
     cairo_surface_t* picture = cairo_image_surface_create_from_png(png.c_str());
@@ -756,7 +754,7 @@ TEST_F(ViewCommand, TheScreenshotIsWhatTheVstBuildsEditorDrawsForThePreset)
 TEST_F(ViewCommand, PrintsTheGesturesOfAClickInItsWindowAndEndsInOrderOnAnInterrupt)
 {
     const float bright = effect->getParameter(kBrightParam);
-    BackgroundCommand command(kAuHost, dir, {"view", kBundle}, kLeaks);
+    BackgroundCommand command(kAuHost, dir, {"view", kBundle}, "");
     EXPECT_EQ(command.firstLine(), "View BRM_LWT_AUCocoaUI (interface version 0), 517 x 182 pixels; close its window to end");
     xWindow = windowNamed("Brelmont: Lowtide");
     ASSERT_NE(xWindow, 0u);
@@ -792,7 +790,7 @@ TEST_F(ViewCommand, SaysWhatIsWrong)
         const std::string saved = display ? display : "";
         if (c.env)
             setenv("DISPLAY", c.env, 1);
-        BackgroundCommand command(kAuHost, dir, c.args, kLeaks);
+        BackgroundCommand command(kAuHost, dir, c.args, "");
         const int rc = command.wait();
         setenv("DISPLAY", saved.c_str(), 1);
         EXPECT_NE(rc, 0);
