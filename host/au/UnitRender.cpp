@@ -56,14 +56,8 @@ bool applySets(HostedAudioUnit& unit, const UnitRenderOptions& options, std::str
 bool parseUnitRenderOptions(int argc, char** argv, int first, UnitRenderOptions& options, std::string& error)
 {
     const auto take = [&options](const std::string& name, const std::string& value, std::string& error) {
-        if (name == "--preset") {
-            if (value.empty()) {
-                error = "--preset needs a number or a name";
-                return false;
-            }
-            options.preset = value;
-            return true;
-        }
+        if (name == "--preset")
+            return takePresetOption(value, options.preset, error);
         if (name == "--set") {
             std::pair<long, float> set;
             if (!parseSetValue(value, "id", set, error))

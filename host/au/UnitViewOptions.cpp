@@ -1,6 +1,7 @@
 #include "host/au/UnitViewOptions.h"
 
 #include "host/CommandLine.h"
+#include "host/au/UnitPreset.h"
 
 #include <vector>
 
@@ -8,14 +9,8 @@ bool parseUnitViewOptions(int argc, char** argv, int first, UnitViewOptions& opt
 {
     bool after = false;
     const auto take = [&options, &after](const std::string& name, const std::string& value, std::string& error) {
-        if (name == "--preset") {
-            if (value.empty()) {
-                error = "--preset needs a number or a name";
-                return false;
-            }
-            options.preset = value;
-            return true;
-        }
+        if (name == "--preset")
+            return takePresetOption(value, options.preset, error);
         return takeScreenshotOption(name, value, options.screenshot, options.afterMs, after, error);
     };
     std::vector<std::string> positional;
