@@ -46,9 +46,10 @@ private:
     Relaxed<bool> enabled;
     Relaxed<int> type;
     int rateClass;
-    int pos;
     double fs;
-    // The 256-slot ring stored twice (slot s also at s + 256), so the taps of
-    // any output read one contiguous run without wrapping.
-    double history[2 * kTaps];
+    // The last 255 input samples, oldest first, followed by room for the next
+    // inputs (kChunk at a time): the window of every output is one contiguous
+    // run, with no ring to wrap and nothing moved per sample.
+    static constexpr int kChunk = 256;
+    double line[kTaps - 1 + kChunk];
 };

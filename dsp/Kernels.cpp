@@ -1,0 +1,537 @@
+#include "dsp/Kernels.h"
+
+#include <atomic>
+#include <cstring>
+#include <utility>
+
+#if defined(__x86_64__)
+#define LOWTIDE_KERNELS_AVX2 1
+// AVX2 without FMA: the products and sums stay separate roundings.
+#define LOWTIDE_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define LOWTIDE_KERNELS_AVX2 0
+#endif
+
+// Every body below is inlined into the entry of its instruction set, so it is
+// compiled for that set; none is ever called with vectors as arguments, which
+// is what the compiler's ABI notes (-Wpsabi, off for this file) are about.
+#define LOWTIDE_LANES inline __attribute__((always_inline))
+
+namespace {
+
+constexpr int kConvolutionTaps = Kernels::kConvolutionTaps;
+constexpr int kFirTaps = Kernels::kFirTaps;
+constexpr int kMaxChain = Kernels::kMaxChain;
+// Independent sums kept in flight, enough to cover the latency of an addition.
+constexpr int kAccumulators = 8;
+
+// ---------------------------------------------------------------------------
+// The plain sums, one output at a time.
+
+void convolveReference(const double* taps, const double* x, int count, double factor, double* out)
+{
+    for (int i = 0; i < count; ++i) {
+        double y = 0.0;
+        for (int k = 0; k < kConvolutionTaps; ++k)
+            y += taps[k] * x[i - k];
+        out[i] = factor * y;
+    }
+}
+
+template <int L>
+void upSampleReference(const double* h, const double* x, int begin, int end, double gain, double* out)
+{
+    for (int i = begin; i < end; ++i) {
+        for (int k = 0; k < L; ++k) {
+            double sum = 0.0;
+            for (int m = 0; k + m * L < kFirTaps; ++m)
+                sum += x[i - m] * h[k + m * L];
+            out[i * L + k] = sum * gain;
+        }
+    }
+}
+
+template <int L>
+void decimateReference(const double* h, const double* z, int begin, int end, double* y)
+{
+    for (int i = begin; i < end; ++i) {
+        const double* newest = z + i * L + L - 1;
+        double sum = 0.0;
+        for (int m = 0; m < kFirTaps; ++m)
+            sum += newest[-m] * h[m];
+        y[i] = sum;
+    }
+}
+
+void biquadChainReference(const BiquadCoefficients* c, BiquadHistory* h, int stages, double* buffer, int count)
+{
+    for (int k = 0; k < stages; ++k)
+        for (int i = 0; i < count; ++i)
+            buffer[i] = Biquad::Tick(c[k], h[k], buffer[i]);
+}
+
+// ---------------------------------------------------------------------------
+// W doubles side by side. Only element-wise arithmetic, so every lane is a
+// scalar computation of its own.
+
+template <int W>
+struct Lanes;
+
+template <>
+struct Lanes<1> {
+    typedef double V;
+    static LOWTIDE_LANES V Load(const double* p) { return *p; }
+    static LOWTIDE_LANES void Store(double* p, V v) { *p = v; }
+    static LOWTIDE_LANES V Splat(double x) { return x; }
+    static LOWTIDE_LANES double Get(V v, int) { return v; }
+    static LOWTIDE_LANES void Set(V& v, int, double x) { v = x; }
+    // Lane l takes lane l - 1 of v, lane 0 the last lane of in.
+    static LOWTIDE_LANES V ShiftIn(V, V in) { return in; }
+    template <int L>
+    static LOWTIDE_LANES void Interleave(const V (&a)[L], double* out)
+    {
+        for (int k = 0; k < L; ++k)
+            out[k] = a[k];
+    }
+};
+
+template <>
+struct Lanes<2> {
+    typedef double V __attribute__((vector_size(16)));
+    static LOWTIDE_LANES V Load(const double* p)
+    {
+        V v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static LOWTIDE_LANES void Store(double* p, V v) { std::memcpy(p, &v, sizeof v); }
+    static LOWTIDE_LANES V Splat(double x) { return V{x, x}; }
+    static LOWTIDE_LANES double Get(V v, int l) { return v[l]; }
+    static LOWTIDE_LANES void Set(V& v, int l, double x) { v[l] = x; }
+    static LOWTIDE_LANES V ShiftIn(V v, V in) { return __builtin_shufflevector(v, in, 3, 0); }
+    // a[k] holds phase k of W samples; out gets them sample by sample.
+    template <int L>
+    static LOWTIDE_LANES void Interleave(const V (&a)[L], double* out)
+    {
+        if constexpr (L == 1) {
+            Store(out, a[0]);
+        } else {
+            for (int k = 0; k < L; k += 2) {
+                Store(out + k, __builtin_shufflevector(a[k], a[k + 1], 0, 2));
+                Store(out + L + k, __builtin_shufflevector(a[k], a[k + 1], 1, 3));
+            }
+        }
+    }
+};
+
+template <>
+struct Lanes<4> {
+    typedef double V __attribute__((vector_size(32)));
+    static LOWTIDE_LANES V Load(const double* p)
+    {
+        V v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static LOWTIDE_LANES void Store(double* p, V v) { std::memcpy(p, &v, sizeof v); }
+    static LOWTIDE_LANES V Splat(double x) { return V{x, x, x, x}; }
+    static LOWTIDE_LANES double Get(V v, int l) { return v[l]; }
+    static LOWTIDE_LANES void Set(V& v, int l, double x) { v[l] = x; }
+    static LOWTIDE_LANES V ShiftIn(V v, V in) { return __builtin_shufflevector(v, in, 7, 0, 1, 2); }
+    template <int L>
+    static LOWTIDE_LANES void Interleave(const V (&a)[L], double* out)
+    {
+        if constexpr (L == 1) {
+            Store(out, a[0]);
+        } else if constexpr (L == 2) {
+            const V even = __builtin_shufflevector(a[0], a[1], 0, 4, 2, 6); // samples 0 and 2
+            const V odd = __builtin_shufflevector(a[0], a[1], 1, 5, 3, 7);  // samples 1 and 3
+            Store(out, __builtin_shufflevector(even, odd, 0, 1, 4, 5));
+            Store(out + 4, __builtin_shufflevector(even, odd, 2, 3, 6, 7));
+        } else {
+            const V t0 = __builtin_shufflevector(a[0], a[1], 0, 4, 2, 6);
+            const V t1 = __builtin_shufflevector(a[0], a[1], 1, 5, 3, 7);
+            const V t2 = __builtin_shufflevector(a[2], a[3], 0, 4, 2, 6);
+            const V t3 = __builtin_shufflevector(a[2], a[3], 1, 5, 3, 7);
+            Store(out, __builtin_shufflevector(t0, t2, 0, 1, 4, 5));
+            Store(out + 4, __builtin_shufflevector(t1, t3, 0, 1, 4, 5));
+            Store(out + 8, __builtin_shufflevector(t0, t2, 2, 3, 6, 7));
+            Store(out + 12, __builtin_shufflevector(t1, t3, 2, 3, 6, 7));
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The same sums across lanes.
+
+// Lane l of accumulator a holds output i + a * W + l.
+template <int W>
+LOWTIDE_LANES void convolveLanes(const double* taps, const double* x, int count, double factor, double* out)
+{
+    using Ln = Lanes<W>;
+    using V = typename Ln::V;
+    int i = 0;
+    for (; i + kAccumulators * W <= count; i += kAccumulators * W) {
+        V acc[kAccumulators];
+        for (V& a : acc)
+            a = Ln::Splat(0.0);
+        for (int k = 0; k < kConvolutionTaps; ++k) {
+            const V t = Ln::Splat(taps[k]);
+            const double* p = x + i - k;
+            for (int a = 0; a < kAccumulators; ++a)
+                acc[a] = acc[a] + t * Ln::Load(p + a * W);
+        }
+        for (int a = 0; a < kAccumulators; ++a)
+            Ln::Store(out + i + a * W, Ln::Splat(factor) * acc[a]);
+    }
+    for (; i + W <= count; i += W) {
+        V acc = Ln::Splat(0.0);
+        for (int k = 0; k < kConvolutionTaps; ++k)
+            acc = acc + Ln::Splat(taps[k]) * Ln::Load(x + i - k);
+        Ln::Store(out + i, Ln::Splat(factor) * acc);
+    }
+    convolveReference(taps, x + i, count - i, factor, out + i);
+}
+
+// Lane l of accumulator (j, k) holds phase k of sample i + j * W + l, so the
+// lanes read consecutive input samples and share one tap.
+template <int W, int L>
+LOWTIDE_LANES void upSampleLanes(const double* h, const double* x, int begin, int end, double gain, double* out)
+{
+    using Ln = Lanes<W>;
+    using V = typename Ln::V;
+    constexpr int perPhase = kFirTaps / L;
+    constexpr int J = kAccumulators / L;
+    constexpr int samples = J * W;
+    const V g = Ln::Splat(gain);
+    int i = begin;
+    for (; i + samples <= end; i += samples) {
+        V acc[J][L];
+        for (int j = 0; j < J; ++j)
+            for (int k = 0; k < L; ++k)
+                acc[j][k] = Ln::Splat(0.0);
+        for (int m = 0; m < perPhase; ++m) {
+            for (int j = 0; j < J; ++j) {
+                const V in = Ln::Load(x + i + j * W - m);
+                for (int k = 0; k < L; ++k)
+                    acc[j][k] = acc[j][k] + in * Ln::Splat(h[k + m * L]);
+            }
+        }
+        for (int j = 0; j < J; ++j) {
+            for (int k = 0; k < L; ++k)
+                acc[j][k] = acc[j][k] * g;
+            Ln::template Interleave<L>(acc[j], out + (i + j * W) * L);
+        }
+    }
+    upSampleReference<L>(h, x, i, end, gain, out);
+}
+
+// Tap m of output i is z[(i - m / L) * L + L - 1 - m % L]: element i - m / L of
+// the phase stream m % L, where stream r holds z[n * L + L - 1 - r]. The
+// streams are laid out once per chunk, so that the lanes (consecutive outputs)
+// read consecutive elements.
+template <int W, int L>
+LOWTIDE_LANES void decimateLanes(const double* h, const double* z, int begin, int end, double* y)
+{
+    using Ln = Lanes<W>;
+    using V = typename Ln::V;
+    constexpr int group = kAccumulators * W;
+    constexpr int reach = kFirTaps / L - 1; // stream elements before an output's own
+    constexpr int chunk = 128;
+    static_assert(chunk % group == 0, "a chunk holds whole groups");
+    double streams[L][reach + chunk];
+
+    int i = begin;
+    while (end - i >= group) {
+        const int n = end - i >= chunk ? chunk : (end - i) / group * group;
+        const double* base[L];
+        if constexpr (L == 1) {
+            base[0] = z + i;
+        } else {
+            for (int r = 0; r < L; ++r) {
+                const double* from = z + (i - reach) * L + L - 1 - r;
+                for (int j = 0; j < reach + n; ++j)
+                    streams[r][j] = from[j * L];
+                base[r] = streams[r] + reach;
+            }
+        }
+        for (int g = 0; g < n; g += group) {
+            V acc[kAccumulators];
+            for (V& a : acc)
+                a = Ln::Splat(0.0);
+            for (int m = 0; m < kFirTaps; ++m) {
+                const V t = Ln::Splat(h[m]);
+                const double* s = base[m % L] + g - m / L;
+                for (int a = 0; a < kAccumulators; ++a)
+                    acc[a] = acc[a] + Ln::Load(s + a * W) * t;
+            }
+            for (int a = 0; a < kAccumulators; ++a)
+                Ln::Store(y + i + g + a * W, acc[a]);
+        }
+        i += n;
+    }
+    decimateReference<L>(h, z, i, end, y);
+}
+
+// Stage k of N in lane k % W of vector k / W. In round n stage k works on
+// sample n - k, taking as input what stage k - 1 gave out in the round before
+// (its newest output, y1), so all N recursions advance together. The first and
+// last N - 1 rounds, where some stages have nothing to do, run stage by stage.
+template <int W, int N>
+LOWTIDE_LANES void biquadChainLanes(const BiquadCoefficients* c, BiquadHistory* h, double* buffer, int count)
+{
+    using Ln = Lanes<W>;
+    using V = typename Ln::V;
+    constexpr int G = (N + W - 1) / W;
+    // Stages go last to first, so each reads its predecessor's output of the round before.
+    auto stage = [&](int k, int i) {
+        const double in = k == 0 ? buffer[i] : h[k - 1].y1;
+        const double out = Biquad::Tick(c[k], h[k], in);
+        if (k == N - 1)
+            buffer[i] = out;
+    };
+    for (int n = 0; n < N - 1; ++n)
+        for (int k = n; k >= 0; --k)
+            stage(k, n - k);
+
+    // Lanes past the last stage stay zero: they compute zeros that no stage reads.
+    BiquadCoefficientsOf<V> cv[G];
+    BiquadHistoryOf<V> hv[G];
+    for (int g = 0; g < G; ++g) {
+        cv[g] = {Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0)};
+        hv[g] = {Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0)};
+        for (int l = 0; l < W && g * W + l < N; ++l) {
+            const int k = g * W + l;
+            Ln::Set(cv[g].a1, l, c[k].a1);
+            Ln::Set(cv[g].a2, l, c[k].a2);
+            Ln::Set(cv[g].b0, l, c[k].b0);
+            Ln::Set(cv[g].b1, l, c[k].b1);
+            Ln::Set(cv[g].b2, l, c[k].b2);
+            Ln::Set(hv[g].x1, l, h[k].x1);
+            Ln::Set(hv[g].x2, l, h[k].x2);
+            Ln::Set(hv[g].y1, l, h[k].y1);
+            Ln::Set(hv[g].y2, l, h[k].y2);
+        }
+    }
+    for (int n = N - 1; n < count; ++n) {
+        V in[G];
+        in[0] = Ln::ShiftIn(hv[0].y1, Ln::Splat(buffer[n]));
+        for (int g = 1; g < G; ++g)
+            in[g] = Ln::ShiftIn(hv[g].y1, hv[g - 1].y1);
+        for (int g = 0; g < G; ++g)
+            Biquad::Tick(cv[g], hv[g], in[g]);
+        buffer[n - (N - 1)] = Ln::Get(hv[G - 1].y1, (N - 1) % W);
+    }
+    for (int k = 0; k < N; ++k) {
+        const int g = k / W, l = k % W;
+        h[k] = {Ln::Get(hv[g].x1, l), Ln::Get(hv[g].x2, l), Ln::Get(hv[g].y1, l), Ln::Get(hv[g].y2, l)};
+    }
+
+    for (int n = count; n < count + N - 1; ++n)
+        for (int k = N - 1; k > n - count; --k)
+            stage(k, n - k);
+}
+
+// ---------------------------------------------------------------------------
+// The forms of each instruction set, and the table of their entries.
+
+struct Table {
+    void (*convolve)(const double*, const double*, int, double, double*);
+    // By factor 1, 2, 4.
+    void (*upSample[3])(const double*, const double*, int, int, double, double*);
+    void (*decimate[3])(const double*, const double*, int, int, double*);
+    // By stage count; a chain runs across lanes only from a block of that many samples on.
+    void (*biquadChain[kMaxChain + 1])(const BiquadCoefficients*, BiquadHistory*, double*, int);
+};
+
+struct Reference {
+    static void convolve(const double* t, const double* x, int n, double f, double* o)
+    {
+        convolveReference(t, x, n, f, o);
+    }
+    template <int L>
+    static void upSample(const double* h, const double* x, int b, int e, double g, double* o)
+    {
+        upSampleReference<L>(h, x, b, e, g, o);
+    }
+    template <int L>
+    static void decimate(const double* h, const double* z, int b, int e, double* y)
+    {
+        decimateReference<L>(h, z, b, e, y);
+    }
+    template <int N>
+    static void biquadChain(const BiquadCoefficients* c, BiquadHistory* h, double* b, int n)
+    {
+        biquadChainReference(c, h, N, b, n);
+    }
+};
+
+// Two doubles a vector, as every x86-64 processor has.
+struct Baseline {
+    static constexpr int W = 2;
+    static void convolve(const double* t, const double* x, int n, double f, double* o)
+    {
+        convolveLanes<W>(t, x, n, f, o);
+    }
+    template <int L>
+    static void upSample(const double* h, const double* x, int b, int e, double g, double* o)
+    {
+        upSampleLanes<W, L>(h, x, b, e, g, o);
+    }
+    template <int L>
+    static void decimate(const double* h, const double* z, int b, int e, double* y)
+    {
+        decimateLanes<W, L>(h, z, b, e, y);
+    }
+    template <int N>
+    static void biquadChain(const BiquadCoefficients* c, BiquadHistory* h, double* b, int n)
+    {
+        if (n < N)
+            biquadChainReference(c, h, N, b, n);
+        else
+            biquadChainLanes<W, N>(c, h, b, n);
+    }
+};
+
+#if LOWTIDE_KERNELS_AVX2
+// Four doubles a vector. A chain of three biquads runs in pairs of lanes: one
+// vector of four would put a cross-lane shuffle into the recursion's path and
+// gain nothing, as the three recursions take the same time side by side.
+struct Avx2 {
+    static constexpr int W = 4;
+    static LOWTIDE_TARGET_AVX2 void convolve(const double* t, const double* x, int n, double f, double* o)
+    {
+        convolveLanes<W>(t, x, n, f, o);
+    }
+    template <int L>
+    static LOWTIDE_TARGET_AVX2 void upSample(const double* h, const double* x, int b, int e, double g, double* o)
+    {
+        upSampleLanes<W, L>(h, x, b, e, g, o);
+    }
+    template <int L>
+    static LOWTIDE_TARGET_AVX2 void decimate(const double* h, const double* z, int b, int e, double* y)
+    {
+        decimateLanes<W, L>(h, z, b, e, y);
+    }
+    template <int N>
+    static LOWTIDE_TARGET_AVX2 void biquadChain(const BiquadCoefficients* c, BiquadHistory* h, double* b, int n)
+    {
+        if (n < N)
+            biquadChainReference(c, h, N, b, n);
+        else
+            biquadChainLanes<(N <= 3 ? 2 : W), N>(c, h, b, n);
+    }
+};
+#else
+// Never chosen: the set is not supported here.
+typedef Baseline Avx2;
+#endif
+
+template <class Set, size_t... K>
+constexpr Table makeTable(std::index_sequence<K...>)
+{
+    return {Set::convolve,
+            {Set::template upSample<1>, Set::template upSample<2>, Set::template upSample<4>},
+            {Set::template decimate<1>, Set::template decimate<2>, Set::template decimate<4>},
+            {nullptr, Set::template biquadChain<K + 1>...}};
+}
+
+template <class Set>
+constexpr Table makeTable()
+{
+    return makeTable<Set>(std::make_index_sequence<kMaxChain>());
+}
+
+const Table kTables[Kernels::kNumInstructionSets] = {makeTable<Reference>(), makeTable<Baseline>(),
+                                                     makeTable<Avx2>()};
+
+// -1 until the first call chooses.
+std::atomic<int> inUse{-1};
+
+const Table& table()
+{
+    int set = inUse.load(std::memory_order_relaxed);
+    if (set < 0) {
+        set = Kernels::Best();
+        inUse.store(set, std::memory_order_relaxed);
+    }
+    return kTables[set];
+}
+
+int factorIndex(int factor)
+{
+    return factor == 4 ? 2 : factor == 2 ? 1 : 0;
+}
+
+} // namespace
+
+bool Kernels::IsSupported(InstructionSet set)
+{
+    switch (set) {
+    case kReference:
+    case kBaseline:
+        return true;
+    case kAvx2:
+#if LOWTIDE_KERNELS_AVX2
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
+#else
+        return false;
+#endif
+    default:
+        return false;
+    }
+}
+
+Kernels::InstructionSet Kernels::Best()
+{
+    return IsSupported(kAvx2) ? kAvx2 : kBaseline;
+}
+
+Kernels::InstructionSet Kernels::InUse()
+{
+    table();
+    return static_cast<InstructionSet>(inUse.load(std::memory_order_relaxed));
+}
+
+bool Kernels::Use(InstructionSet set)
+{
+    if (!IsSupported(set))
+        return false;
+    inUse.store(set, std::memory_order_relaxed);
+    return true;
+}
+
+const char* Kernels::Name(InstructionSet set)
+{
+    switch (set) {
+    case kReference: return "reference";
+    case kBaseline: return "baseline";
+    case kAvx2: return "avx2";
+    default: return "unknown";
+    }
+}
+
+void Kernels::Convolve(const double* taps, const double* x, int count, double factor, double* out)
+{
+    table().convolve(taps, x, count, factor, out);
+}
+
+void Kernels::UpSample(int factor, const double* h, const double* x, int begin, int end, double gain, double* out)
+{
+    table().upSample[factorIndex(factor)](h, x, begin, end, gain, out);
+}
+
+void Kernels::Decimate(int factor, const double* h, const double* z, int begin, int end, double* y)
+{
+    table().decimate[factorIndex(factor)](h, z, begin, end, y);
+}
+
+void Kernels::BiquadChain(const BiquadCoefficients* c, BiquadHistory* h, int stages, double* buffer, int count)
+{
+    if (stages < 1 || stages > kMaxChain) {
+        biquadChainReference(c, h, stages, buffer, count);
+        return;
+    }
+    table().biquadChain[stages](c, h, buffer, count);
+}
