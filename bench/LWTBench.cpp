@@ -47,14 +47,18 @@ void setCounters(benchmark::State& state, double seconds, double fs)
 
 // The stages of LWT::process in their order; each benchmark runs them all, so
 // every stage sees the signal it sees in the chain, and times one.
-enum Stage { Noise, GainCircuit, UpSampler, Preamp, Decimator, ToneStack, PowerTube, ClipDetect, Equaliser, Cabinet, Voicing, kStages };
-const char* const kStageNames[kStages] = {"noise", "gain_control", "up_sampler", "preamp", "decimator", "tone_stack",
-                                          "power_tube", "clip_detect", "equaliser", "cabinet", "voicing"};
+// The tone stack, the power tube, the clip detection and the equaliser run as
+// one pass when they are steady, so they are timed together.
+enum Stage { Noise, GainCircuit, UpSampler, Preamp, Decimator, ToneToEqualiser, Cabinet, Voicing, kStages };
+const char* const kStageNames[kStages] = {"noise",     "gain_control", "up_sampler",
+                                          "preamp",    "decimator",    "tone_stack_power_tube_clip_equaliser",
+                                          "cabinet",   "voicing"};
 
 void runStages(LWT& c, double* x, int timed, double& seconds)
 {
     const int n = kBlock * c.GetFactor();
-    // The oversampled block, in place of the chain's own.
+    // The oversampled block, in place of the chain's own (which the tone
+    // stage uses after the decimator).
     static std::vector<double> up;
     up.resize(static_cast<size_t>(n));
     for (int s = 0; s < kStages; ++s) {
@@ -65,14 +69,7 @@ void runStages(LWT& c, double* x, int timed, double& seconds)
         case UpSampler: c.UpSample(x, kBlock, up.data()); break;
         case Preamp: c.preamp.process(up.data(), n); break;
         case Decimator: c.Decimate(up.data(), kBlock, x); break;
-        case ToneStack: {
-            Filter* const stack[3] = {&c.bassFilter, &c.midsFilter, &c.trebleFilter};
-            Filter::ProcessChain(stack, x, kBlock);
-            break;
-        }
-        case PowerTube: c.power.process(x, kBlock); break;
-        case ClipDetect: c.DetectClip(x, kBlock); break;
-        case Equaliser: c.eq.process(x, kBlock); break;
+        case ToneToEqualiser: c.ToneToEqualiser(x, kBlock); break;
         case Cabinet: c.cabinet.process(x, kBlock); break;
         case Voicing: {
             Filter* const voicing[3] = {&c.deepFilter, &c.brightFilter1, &c.brightFilter2};

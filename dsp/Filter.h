@@ -65,6 +65,20 @@ public:
     {
         return {a1[bank], a2[bank], b0[bank], b1[bank], b2[bank]};
     }
+    // When the next process would run bank curBank alone (switched in, no
+    // fade of either kind running and no change pending), that bank's
+    // coefficients and histories, so that the filter can run inside a longer
+    // loop; false otherwise. Its dry copy would not be read then.
+    bool SteadyBank(BiquadCoefficients& c, BiquadHistory& h) const
+    {
+        if (!IsSteady())
+            return false;
+        c = Coefficients(cross.curBank);
+        h = History(cross.curBank, 0);
+        return true;
+    }
+    // The histories after such a loop.
+    void StoreSteadyHistory(const BiquadHistory& h) { StoreHistory(cross.curBank, 0, h); }
     // A coefficient crossfade is running.
     bool IsFading() const { return cross.fading; }
     // A change waits for the next process to crossfade to it.
@@ -128,28 +142,18 @@ private:
 template <int N>
 void Filter::ProcessChain(Filter* const (&chain)[N], double* buffer, int count)
 {
+    static_assert(N <= Kernels::kMaxChain, "a chain the kernels run");
+    BiquadCoefficients c[N];
+    BiquadHistory h[N];
     bool steady = true;
-    for (int k = 0; k < N; ++k)
-        steady = steady && chain[k]->IsSteady();
+    for (int k = 0; k < N && steady; ++k)
+        steady = chain[k]->SteadyBank(c[k], h[k]);
     if (!steady) {
         for (int k = 0; k < N; ++k)
             chain[k]->process(buffer, count);
         return;
     }
-
-    // A steady filter's process would only run bank curBank over the buffer:
-    // its dry copy is never read while it is switched in and not fading, and
-    // no fade can start without a pending change.
-    static_assert(N <= Kernels::kMaxChain, "a chain the kernels run");
-    BiquadCoefficients c[N];
-    BiquadHistory h[N];
-    for (int k = 0; k < N; ++k) {
-        const int b = chain[k]->cross.curBank;
-        c[k] = chain[k]->Coefficients(b);
-        h[k] = chain[k]->History(b, 0);
-    }
     Kernels::BiquadChain(c, h, N, buffer, count);
-
     for (int k = 0; k < N; ++k)
-        chain[k]->StoreHistory(chain[k]->cross.curBank, 0, h[k]);
+        chain[k]->StoreSteadyHistory(h[k]);
 }

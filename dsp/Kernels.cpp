@@ -70,6 +70,15 @@ void biquadChainReference(const BiquadCoefficients* c, BiquadHistory* h, int sta
             buffer[i] = Biquad::Tick(c[k], h[k], buffer[i]);
 }
 
+void shapedChainReference(const BiquadCoefficients* c, BiquadHistory* h, int first, int stages, const TubeCurve& shape,
+                          bool invert, double* shaped, double* buffer, int count)
+{
+    biquadChainReference(c, h, first, buffer, count);
+    for (int i = 0; i < count; ++i)
+        buffer[i] = shaped[i] = shape.Tick(buffer[i], invert);
+    biquadChainReference(c + first, h + first, stages - first, buffer, count);
+}
+
 // ---------------------------------------------------------------------------
 // W doubles side by side. Only element-wise arithmetic, so every lane is a
 // scalar computation of its own.
@@ -273,35 +282,51 @@ LOWTIDE_LANES void decimateLanes(const double* h, const double* z, int begin, in
     decimateReference<L>(h, z, i, end, y);
 }
 
-// Stage k of N in lane k % W of vector k / W. In round n stage k works on
-// sample n - k, taking as input what stage k - 1 gave out in the round before
-// (its newest output, y1), so all N recursions advance together. The first and
-// last N - 1 rounds, where some stages have nothing to do, run stage by stage.
-template <int W, int N>
-LOWTIDE_LANES void biquadChainLanes(const BiquadCoefficients* c, BiquadHistory* h, double* buffer, int count)
+// Stage k in lane k % W of vector k / W. In round n stage k works on sample
+// n - k, taking as input what stage k - 1 gave out in the round before (its
+// newest output, y1), so all the recursions advance together. The first and
+// last rounds, where some stages have nothing to do, run stage by stage.
+//
+// With a shape, the tube stage (no state of its own) sits between the N1
+// stages before it and the N2 after it, or after all of them when N2 is 0;
+// it works on the output of the round before, so it is never in a
+// recursion's path, and the two sides run in vectors of their own.
+template <int W, int N1, int N2, bool Shaped>
+LOWTIDE_LANES void chainLanes(const BiquadCoefficients* c, BiquadHistory* h, const TubeCurve* shape, bool invert,
+                              double* shaped, double* buffer, int count)
 {
     using Ln = Lanes<W>;
     using V = typename Ln::V;
-    constexpr int G = (N + W - 1) / W;
+    constexpr int D = N1 + N2;
+    constexpr int G1 = (N1 + W - 1) / W;
+    constexpr int G2 = (N2 + W - 1) / W;
+    static_assert(Shaped || N2 == 0, "two sides only around a shape");
+
+    auto shapeAt = [&](double x, int i) {
+        const double y = shape->Tick(x, invert);
+        shaped[i] = y;
+        return y;
+    };
     // Stages go last to first, so each reads its predecessor's output of the round before.
     auto stage = [&](int k, int i) {
-        const double in = k == 0 ? buffer[i] : h[k - 1].y1;
+        double in = k == 0 ? buffer[i] : h[k - 1].y1;
+        if (Shaped && N2 > 0 && k == N1)
+            in = shapeAt(in, i);
         const double out = Biquad::Tick(c[k], h[k], in);
-        if (k == N - 1)
-            buffer[i] = out;
+        if (k == D - 1)
+            buffer[i] = Shaped && N2 == 0 ? shapeAt(out, i) : out;
     };
-    for (int n = 0; n < N - 1; ++n)
+    for (int n = 0; n < D - 1; ++n)
         for (int k = n; k >= 0; --k)
             stage(k, n - k);
 
-    // Lanes past the last stage stay zero: they compute zeros that no stage reads.
-    BiquadCoefficientsOf<V> cv[G];
-    BiquadHistoryOf<V> hv[G];
-    for (int g = 0; g < G; ++g) {
+    // Lanes past the last stage of a side stay zero: they compute zeros that no stage reads.
+    BiquadCoefficientsOf<V> cv[G1 + G2];
+    BiquadHistoryOf<V> hv[G1 + G2];
+    auto lanes = [&](int g, int from, int to) {
         cv[g] = {Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0)};
         hv[g] = {Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0)};
-        for (int l = 0; l < W && g * W + l < N; ++l) {
-            const int k = g * W + l;
+        for (int k = from, l = 0; k < to; ++k, ++l) {
             Ln::Set(cv[g].a1, l, c[k].a1);
             Ln::Set(cv[g].a2, l, c[k].a2);
             Ln::Set(cv[g].b0, l, c[k].b0);
@@ -312,25 +337,52 @@ LOWTIDE_LANES void biquadChainLanes(const BiquadCoefficients* c, BiquadHistory* 
             Ln::Set(hv[g].y1, l, h[k].y1);
             Ln::Set(hv[g].y2, l, h[k].y2);
         }
-    }
-    for (int n = N - 1; n < count; ++n) {
-        V in[G];
+    };
+    // Stage k's vector and lane.
+    auto vectorOf = [](int k) { return k < N1 ? k / W : G1 + (k - N1) / W; };
+    auto laneOf = [](int k) { return k < N1 ? k % W : (k - N1) % W; };
+    for (int g = 0; g < G1; ++g)
+        lanes(g, g * W, g * W + W < N1 ? g * W + W : N1);
+    for (int g = 0; g < G2; ++g)
+        lanes(G1 + g, N1 + g * W, N1 + g * W + W < D ? N1 + g * W + W : D);
+
+    for (int n = D - 1; n < count; ++n) {
+        V in[G1 + G2];
         in[0] = Ln::ShiftIn(hv[0].y1, Ln::Splat(buffer[n]));
-        for (int g = 1; g < G; ++g)
+        for (int g = 1; g < G1; ++g)
             in[g] = Ln::ShiftIn(hv[g].y1, hv[g - 1].y1);
-        for (int g = 0; g < G; ++g)
+        if constexpr (N2 > 0) {
+            // The first side's output of the round before: sample n - N1.
+            double x = Ln::Get(hv[G1 - 1].y1, (N1 - 1) % W);
+            if constexpr (Shaped)
+                x = shapeAt(x, n - N1);
+            in[G1] = Ln::ShiftIn(hv[G1].y1, Ln::Splat(x));
+            for (int g = G1 + 1; g < G1 + G2; ++g)
+                in[g] = Ln::ShiftIn(hv[g].y1, hv[g - 1].y1);
+        }
+        for (int g = 0; g < G1 + G2; ++g)
             Biquad::Tick(cv[g], hv[g], in[g]);
-        buffer[n - (N - 1)] = Ln::Get(hv[G - 1].y1, (N - 1) % W);
+        const double out = Ln::Get(hv[vectorOf(D - 1)].y1, laneOf(D - 1));
+        const int i = n - (D - 1);
+        buffer[i] = Shaped && N2 == 0 ? shapeAt(out, i) : out;
     }
-    for (int k = 0; k < N; ++k) {
-        const int g = k / W, l = k % W;
+    for (int k = 0; k < D; ++k) {
+        const int g = vectorOf(k), l = laneOf(k);
         h[k] = {Ln::Get(hv[g].x1, l), Ln::Get(hv[g].x2, l), Ln::Get(hv[g].y1, l), Ln::Get(hv[g].y2, l)};
     }
 
-    for (int n = count; n < count + N - 1; ++n)
-        for (int k = N - 1; k > n - count; --k)
+    for (int n = count; n < count + D - 1; ++n)
+        for (int k = D - 1; k > n - count; --k)
             stage(k, n - k);
 }
+
+// The chains that run with a shape between their two sides: the tone stack
+// before the power tube, with or without the equaliser after it.
+struct ShapedChainForm {
+    int first, stages;
+};
+constexpr ShapedChainForm kShapedChains[] = {{3, 3}, {3, 12}};
+constexpr int kNumShapedChains = sizeof kShapedChains / sizeof kShapedChains[0];
 
 // ---------------------------------------------------------------------------
 // The forms of each instruction set, and the table of their entries.
@@ -342,6 +394,9 @@ struct Table {
     void (*decimate[3])(const double*, const double*, int, int, double*);
     // By stage count; a chain runs across lanes only from a block of that many samples on.
     void (*biquadChain[kMaxChain + 1])(const BiquadCoefficients*, BiquadHistory*, double*, int);
+    // By kShapedChains.
+    void (*shapedChain[kNumShapedChains])(const BiquadCoefficients*, BiquadHistory*, const TubeCurve&, bool, double*,
+                                          double*, int);
 };
 
 struct Reference {
@@ -363,6 +418,12 @@ struct Reference {
     static void biquadChain(const BiquadCoefficients* c, BiquadHistory* h, double* b, int n)
     {
         biquadChainReference(c, h, N, b, n);
+    }
+    template <int N1, int N2>
+    static void shapedChain(const BiquadCoefficients* c, BiquadHistory* h, const TubeCurve& t, bool inv, double* s,
+                            double* b, int n)
+    {
+        shapedChainReference(c, h, N1, N1 + N2, t, inv, s, b, n);
     }
 };
 
@@ -389,7 +450,16 @@ struct Baseline {
         if (n < N)
             biquadChainReference(c, h, N, b, n);
         else
-            biquadChainLanes<W, N>(c, h, b, n);
+            chainLanes<W, N, 0, false>(c, h, nullptr, false, nullptr, b, n);
+    }
+    template <int N1, int N2>
+    static void shapedChain(const BiquadCoefficients* c, BiquadHistory* h, const TubeCurve& t, bool inv, double* s,
+                            double* b, int n)
+    {
+        if (n < N1 + N2)
+            shapedChainReference(c, h, N1, N1 + N2, t, inv, s, b, n);
+        else
+            chainLanes<W, N1, N2, true>(c, h, &t, inv, s, b, n);
     }
 };
 
@@ -419,7 +489,16 @@ struct Avx2 {
         if (n < N)
             biquadChainReference(c, h, N, b, n);
         else
-            biquadChainLanes<(N <= 3 ? 2 : W), N>(c, h, b, n);
+            chainLanes<(N <= 3 ? 2 : W), N, 0, false>(c, h, nullptr, false, nullptr, b, n);
+    }
+    template <int N1, int N2>
+    static LOWTIDE_TARGET_AVX2 void shapedChain(const BiquadCoefficients* c, BiquadHistory* h, const TubeCurve& t,
+                                                bool inv, double* s, double* b, int n)
+    {
+        if (n < N1 + N2)
+            shapedChainReference(c, h, N1, N1 + N2, t, inv, s, b, n);
+        else
+            chainLanes<W, N1, N2, true>(c, h, &t, inv, s, b, n);
     }
 };
 #else
@@ -433,7 +512,9 @@ constexpr Table makeTable(std::index_sequence<K...>)
     return {Set::convolve,
             {Set::template upSample<1>, Set::template upSample<2>, Set::template upSample<4>},
             {Set::template decimate<1>, Set::template decimate<2>, Set::template decimate<4>},
-            {nullptr, Set::template biquadChain<K + 1>...}};
+            {nullptr, Set::template biquadChain<K + 1>...},
+            {Set::template shapedChain<kShapedChains[0].first, kShapedChains[0].stages - kShapedChains[0].first>,
+             Set::template shapedChain<kShapedChains[1].first, kShapedChains[1].stages - kShapedChains[1].first>}};
 }
 
 template <class Set>
@@ -534,4 +615,16 @@ void Kernels::BiquadChain(const BiquadCoefficients* c, BiquadHistory* h, int sta
         return;
     }
     table().biquadChain[stages](c, h, buffer, count);
+}
+
+void Kernels::ShapedChain(const BiquadCoefficients* c, BiquadHistory* h, int first, int stages, const TubeCurve& shape,
+                          bool invert, double* shaped, double* buffer, int count)
+{
+    for (int f = 0; f < kNumShapedChains; ++f) {
+        if (kShapedChains[f].first == first && kShapedChains[f].stages == stages) {
+            table().shapedChain[f](c, h, shape, invert, shaped, buffer, count);
+            return;
+        }
+    }
+    shapedChainReference(c, h, first, stages, shape, invert, shaped, buffer, count);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/TubeCurve.h"
 
 // The chain's inner loops that are not one serial recurrence: the cabinet's
 // convolution, the two 64-tap FIRs around the preamp, and chains of steady
@@ -53,4 +54,12 @@ public:
     // as if each ran over the whole buffer in turn: stage k with coefficients
     // c[k] and histories h[k], which it leaves as that would.
     static void BiquadChain(const BiquadCoefficients* c, BiquadHistory* h, int stages, double* buffer, int count);
+
+    // The same with a tube stage without feedback between stage first - 1 and
+    // stage first (or after the last, when first equals stages), as if the
+    // first stages ran over the whole buffer, then the tube stage (shape with
+    // the sign `invert`), then the other stages; shaped[i] receives the tube
+    // stage's output for sample i. 1 <= first <= stages <= 2 * kMaxChain.
+    static void ShapedChain(const BiquadCoefficients* c, BiquadHistory* h, int first, int stages,
+                            const TubeCurve& shape, bool invert, double* shaped, double* buffer, int count);
 };

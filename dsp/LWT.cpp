@@ -437,6 +437,50 @@ void LWT::DetectClip(const double* y, int count)
     }
 }
 
+void LWT::ToneToEqualiser(double* buffer, int count)
+{
+    if (SteadyToneToEqualiser(buffer, count))
+        return;
+    // Neighbouring filters still run side by side when steady.
+    Filter* const toneStack[3] = {&bassFilter, &midsFilter, &trebleFilter};
+    Filter::ProcessChain(toneStack, buffer, count);
+    power.process(buffer, count);
+    DetectClip(buffer, count);
+    eq.process(buffer, count);
+}
+
+bool LWT::SteadyToneToEqualiser(double* buffer, int count)
+{
+    // The power tube's outputs, which the clip detection reads, go to the
+    // oversampled buffer: the preamp is done with it.
+    constexpr int kTone = 3;
+    constexpr int kMost = kTone + GraphicEQ7::kStages;
+    Filter* stages[kMost] = {&bassFilter, &midsFilter, &trebleFilter};
+    int n = kTone;
+    // Switched out, the equaliser does nothing; fading, it mixes.
+    const SoftBypass& eqSwitch = eq.GetBypass();
+    if (eqSwitch.IsActive()) {
+        if (eqSwitch.IsFading() || eqSwitch.GetState() != 1.0)
+            return false;
+        for (int s = 0; s < GraphicEQ7::kStages; ++s)
+            stages[n++] = &eq.Left(s);
+    }
+    TubeCurve curve;
+    bool invert;
+    if (!power.SteadyCurve(curve, invert))
+        return false;
+    BiquadCoefficients c[kMost];
+    BiquadHistory h[kMost];
+    for (int k = 0; k < n; ++k)
+        if (!stages[k]->SteadyBank(c[k], h[k]))
+            return false;
+    Kernels::ShapedChain(c, h, kTone, n, curve, invert, upBuf, buffer, count);
+    for (int k = 0; k < n; ++k)
+        stages[k]->StoreSteadyHistory(h[k]);
+    DetectClip(upBuf, count);
+    return true;
+}
+
 void LWT::process(double* buffer, int count)
 {
     const int n = count * factor;
@@ -461,15 +505,7 @@ void LWT::process(double* buffer, int count)
     preamp.process(upBuf, n);
     Decimate(upBuf, count, buffer);
 
-    // Neighbouring filters run side by side when steady, sample for sample
-    // as one after the other.
-    Filter* const toneStack[3] = {&bassFilter, &midsFilter, &trebleFilter};
-    Filter::ProcessChain(toneStack, buffer, count);
-    power.process(buffer, count);
-
-    DetectClip(buffer, count);
-
-    eq.process(buffer, count);
+    ToneToEqualiser(buffer, count);
     cabinet.process(buffer, count);
     Filter* const voicing[3] = {&deepFilter, &brightFilter1, &brightFilter2};
     Filter::ProcessChain(voicing, buffer, count);

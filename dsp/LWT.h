@@ -67,6 +67,10 @@ public:
     // z: count * factor samples; y: count samples.
     void Decimate(const double* z, int count, double* y);
     void DetectClip(const double* y, int count);
+    // The tone stack, the power tube, the clip detection and the equaliser,
+    // one after the other; with all of them steady, in one pass, sample for
+    // sample the same. Uses the oversampled buffer, so after Decimate.
+    void ToneToEqualiser(double* buffer, int count);
 
 private:
     // The settings as SetParameter accepted them, laid out as an
@@ -90,6 +94,9 @@ private:
     };
 
     bool ResizeUpBuf(int n);
+    // ToneToEqualiser in one pass, when every block is steady (false, and
+    // nothing done, when one is not).
+    bool SteadyToneToEqualiser(double* buffer, int count);
 
     Settings params;
     double fs;

@@ -131,31 +131,76 @@ TEST(Kernels, UpSamplerAndDecimatorInEveryFormAreThePlainSums)
 
 // Resonant sections near the unit circle, as the equaliser's peaking bands,
 // each its own; their histories carry in from a block before.
+struct Sections {
+    static constexpr int kMost = 2 * Kernels::kMaxChain;
+    BiquadCoefficients c[kMost];
+    BiquadHistory start[kMost];
+    Sections()
+    {
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> d(-1.0, 1.0);
+        for (int k = 0; k < kMost; ++k) {
+            const double r = 0.95 + 0.002 * k, w = 0.05 + 0.15 * k;
+            c[k] = {2.0 * r * std::cos(w), -r * r, 1.0 + 0.1 * d(rng), -1.9 * std::cos(w), 0.9 + 0.05 * d(rng)};
+            start[k] = {d(rng), d(rng), d(rng), -0.0};
+        }
+    }
+};
+
+// The histories are part of a chain's result: the next block starts from them.
+void appendHistories(std::vector<double>& out, const BiquadHistory* h, int stages)
+{
+    for (int k = 0; k < stages; ++k)
+        out.insert(out.end(), {h[k].x1, h[k].x2, h[k].y1, h[k].y2});
+}
+
 TEST(Kernels, BiquadChainInEveryFormRunsTheStagesOneAfterAnother)
 {
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<double> d(-1.0, 1.0);
-    BiquadCoefficients c[Kernels::kMaxChain];
-    BiquadHistory start[Kernels::kMaxChain];
-    for (int k = 0; k < Kernels::kMaxChain; ++k) {
-        const double r = 0.95 + 0.004 * k, w = 0.05 + 0.3 * k;
-        c[k] = {2.0 * r * std::cos(w), -r * r, 1.0 + 0.1 * d(rng), -1.9 * std::cos(w), 0.9 + 0.05 * d(rng)};
-        start[k] = {d(rng), d(rng), d(rng), -0.0};
-    }
+    const Sections s;
     for (int stages = 1; stages <= Kernels::kMaxChain; ++stages) {
         for (int count : kCounts) {
             const std::vector<double> x = signal(count, stages * 100 + count);
             expectEveryFormLikeTheReference(
                 [&](std::vector<double>& out) {
-                    BiquadHistory h[Kernels::kMaxChain];
-                    std::copy(start, start + Kernels::kMaxChain, h);
+                    BiquadHistory h[Sections::kMost];
+                    std::copy(s.start, s.start + Sections::kMost, h);
                     out = x;
-                    Kernels::BiquadChain(c, h, stages, out.data(), count);
-                    // The histories are part of the result: the next block starts from them.
-                    for (int k = 0; k < stages; ++k)
-                        out.insert(out.end(), {h[k].x1, h[k].x2, h[k].y1, h[k].y2});
+                    Kernels::BiquadChain(s.c, h, stages, out.data(), count);
+                    appendHistories(out, h, stages);
                 },
                 std::to_string(stages) + " stages over " + std::to_string(count) + " samples");
+        }
+    }
+}
+
+// The tone stack before the power tube, with the equaliser after it or
+// without, and a split that runs only in the plain form; the curve with its
+// knees where the signal crosses them, in both signs.
+TEST(Kernels, ShapedChainInEveryFormRunsTheFirstStagesThenTheShapeThenTheRest)
+{
+    const Sections s;
+    const TubeCurve curve = {1.5, 0.1, -0.35, 0.4, 0.1225, 0.3, 0.16, 0.2, 0.05};
+    const struct {
+        int first, stages;
+    } splits[] = {{3, 3}, {3, 12}, {2, 5}};
+    for (const auto& split : splits) {
+        for (bool invert : {false, true}) {
+            for (int count : kCounts) {
+                const std::vector<double> x = signal(count, split.stages * 100 + count);
+                expectEveryFormLikeTheReference(
+                    [&](std::vector<double>& out) {
+                        BiquadHistory h[Sections::kMost];
+                        std::copy(s.start, s.start + Sections::kMost, h);
+                        out = x;
+                        std::vector<double> shaped(count, 7.0);
+                        Kernels::ShapedChain(s.c, h, split.first, split.stages, curve, invert, shaped.data(),
+                                             out.data(), count);
+                        out.insert(out.end(), shaped.begin(), shaped.end());
+                        appendHistories(out, h, split.stages);
+                    },
+                    std::to_string(split.first) + " of " + std::to_string(split.stages) + " stages before the shape" +
+                        (invert ? ", inverted, " : ", ") + "over " + std::to_string(count) + " samples");
+            }
         }
     }
 }
