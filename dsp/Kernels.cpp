@@ -173,31 +173,47 @@ struct Lanes<4> {
 // ---------------------------------------------------------------------------
 // The same sums across lanes.
 
-// Lane l of accumulator a holds output i + a * W + l.
+// Lane l of accumulator a holds output i + a * W + l. The loads of a tap
+// start at every sample in turn, so the input is laid out W times, shifted
+// by 0 to W - 1 samples, and each tap reads the copy in which its loads are
+// aligned to whole vectors.
 template <int W>
 LOWTIDE_LANES void convolveLanes(const double* taps, const double* x, int count, double factor, double* out)
 {
     using Ln = Lanes<W>;
     using V = typename Ln::V;
+    constexpr int reach = kConvolutionTaps - 1;
+    constexpr int chunk = 128;
+    constexpr int group = kAccumulators * W;
+    static_assert(chunk % group == 0 && kConvolutionTaps % W == 0, "whole groups and whole vectors of taps");
+    alignas(sizeof(V)) double shifted[W][reach + chunk];
     int i = 0;
-    for (; i + kAccumulators * W <= count; i += kAccumulators * W) {
-        V acc[kAccumulators];
-        for (V& a : acc)
-            a = Ln::Splat(0.0);
-        for (int k = 0; k < kConvolutionTaps; ++k) {
-            const V t = Ln::Splat(taps[k]);
-            const double* p = x + i - k;
+    while (count - i >= group) {
+        const int n = count - i >= chunk ? chunk : (count - i) / group * group;
+        // Line index j is input sample i - reach + j; copy r starts r samples later.
+        const double* from = x + i - reach;
+        for (int r = 0; r < W; ++r)
+            for (int j = 0; j + r < reach + n; ++j)
+                shifted[r][j] = from[j + r];
+        for (int g = 0; g < n; g += group) {
+            V acc[kAccumulators];
+            for (V& a : acc)
+                a = Ln::Splat(0.0);
+            for (int k = 0; k < kConvolutionTaps; k += W) {
+                for (int t = 0; t < W; ++t) {
+                    // Tap k + t of output g starts at line index q, in copy q % W at a whole vector.
+                    const int q = reach + g - k - t;
+                    const int r = (reach - t) % W;
+                    const double* base = shifted[r] + (q - r);
+                    const V tap = Ln::Splat(taps[k + t]);
+                    for (int a = 0; a < kAccumulators; ++a)
+                        acc[a] = acc[a] + tap * Ln::Load(base + a * W);
+                }
+            }
             for (int a = 0; a < kAccumulators; ++a)
-                acc[a] = acc[a] + t * Ln::Load(p + a * W);
+                Ln::Store(out + i + g + a * W, Ln::Splat(factor) * acc[a]);
         }
-        for (int a = 0; a < kAccumulators; ++a)
-            Ln::Store(out + i + a * W, Ln::Splat(factor) * acc[a]);
-    }
-    for (; i + W <= count; i += W) {
-        V acc = Ln::Splat(0.0);
-        for (int k = 0; k < kConvolutionTaps; ++k)
-            acc = acc + Ln::Splat(taps[k]) * Ln::Load(x + i - k);
-        Ln::Store(out + i, Ln::Splat(factor) * acc);
+        i += n;
     }
     convolveReference(taps, x + i, count - i, factor, out + i);
 }
