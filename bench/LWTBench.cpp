@@ -48,11 +48,12 @@ void setCounters(benchmark::State& state, double seconds, double fs)
 // The stages of LWT::process in their order; each benchmark runs them all, so
 // every stage sees the signal it sees in the chain, and times one.
 // The tone stack, the power tube, the clip detection and the equaliser run as
-// one pass when they are steady, so they are timed together.
-enum Stage { Noise, GainCircuit, UpSampler, Preamp, Decimator, ToneToEqualiser, Cabinet, Voicing, kStages };
-const char* const kStageNames[kStages] = {"noise",     "gain_control", "up_sampler",
-                                          "preamp",    "decimator",    "tone_stack_power_tube_clip_equaliser",
-                                          "cabinet",   "voicing"};
+// one pass when they are steady, and so do the cabinet and the voicing
+// filters, so each of those groups is timed together.
+enum Stage { Noise, GainCircuit, UpSampler, Preamp, Decimator, ToneToEqualiser, CabinetToVoicing, kStages };
+const char* const kStageNames[kStages] = {"noise",   "gain_control", "up_sampler",
+                                          "preamp",  "decimator",    "tone_stack_power_tube_clip_equaliser",
+                                          "cabinet_voicing"};
 
 void runStages(LWT& c, double* x, int timed, double& seconds)
 {
@@ -70,12 +71,7 @@ void runStages(LWT& c, double* x, int timed, double& seconds)
         case Preamp: c.preamp.process(up.data(), n); break;
         case Decimator: c.Decimate(up.data(), kBlock, x); break;
         case ToneToEqualiser: c.ToneToEqualiser(x, kBlock); break;
-        case Cabinet: c.cabinet.process(x, kBlock); break;
-        case Voicing: {
-            Filter* const voicing[3] = {&c.deepFilter, &c.brightFilter1, &c.brightFilter2};
-            Filter::ProcessChain(voicing, x, kBlock);
-            break;
-        }
+        case CabinetToVoicing: c.CabinetToVoicing(x, kBlock); break;
         }
         benchmark::ClobberMemory();
         if (s == timed)

@@ -173,19 +173,29 @@ struct Lanes<4> {
 // ---------------------------------------------------------------------------
 // The same sums across lanes.
 
+// What the convolution does between its taps: nothing, or a round of a
+// chain that works on the outputs done so far (convolveChainLanes).
+struct NoHook {
+    LOWTIDE_LANES void operator()(int) {}
+};
+
 // Lane l of accumulator a holds output i + a * W + l. The loads of a tap
 // start at every sample in turn, so the input is laid out W times, shifted
 // by 0 to W - 1 samples, and each tap reads the copy in which its loads are
-// aligned to whole vectors.
-template <int W>
-LOWTIDE_LANES void convolveLanes(const double* taps, const double* x, int count, double factor, double* out)
+// aligned to whole vectors. hook(done) runs once per output on average, done
+// being the count of outputs finished by then.
+template <int W, class Hook>
+LOWTIDE_LANES void convolveLanes(const double* taps, const double* x, int count, double factor, double* out,
+                                 Hook& hook)
 {
     using Ln = Lanes<W>;
     using V = typename Ln::V;
     constexpr int reach = kConvolutionTaps - 1;
     constexpr int chunk = 128;
     constexpr int group = kAccumulators * W;
-    static_assert(chunk % group == 0 && kConvolutionTaps % W == 0, "whole groups and whole vectors of taps");
+    constexpr int tapsPerHook = kConvolutionTaps / group;
+    static_assert(chunk % group == 0 && kConvolutionTaps % W == 0 && tapsPerHook % W == 0,
+                  "whole groups, whole vectors of taps between hooks");
     alignas(sizeof(V)) double shifted[W][reach + chunk];
     int i = 0;
     while (count - i >= group) {
@@ -209,6 +219,8 @@ LOWTIDE_LANES void convolveLanes(const double* taps, const double* x, int count,
                     for (int a = 0; a < kAccumulators; ++a)
                         acc[a] = acc[a] + tap * Ln::Load(base + a * W);
                 }
+                if ((k + W) % tapsPerHook == 0)
+                    hook(i + g);
             }
             for (int a = 0; a < kAccumulators; ++a)
                 Ln::Store(out + i + g + a * W, Ln::Splat(factor) * acc[a]);
@@ -308,41 +320,65 @@ LOWTIDE_LANES void decimateLanes(const double* h, const double* z, int begin, in
 // it works on the output of the round before, so it is never in a
 // recursion's path, and the two sides run in vectors of their own.
 template <int W, int N1, int N2, bool Shaped>
-LOWTIDE_LANES void chainLanes(const BiquadCoefficients* c, BiquadHistory* h, const TubeCurve* shape, bool invert,
-                              double* shaped, double* buffer, int count)
-{
+struct ChainRounds {
     using Ln = Lanes<W>;
     using V = typename Ln::V;
-    constexpr int D = N1 + N2;
-    constexpr int G1 = (N1 + W - 1) / W;
-    constexpr int G2 = (N2 + W - 1) / W;
+    static constexpr int D = N1 + N2;
+    static constexpr int G1 = (N1 + W - 1) / W;
+    static constexpr int G2 = (N2 + W - 1) / W;
     static_assert(Shaped || N2 == 0, "two sides only around a shape");
 
-    auto shapeAt = [&](double x, int i) {
+    const BiquadCoefficients* c;
+    BiquadHistory* h;
+    const TubeCurve* shape;
+    bool invert;
+    double* shaped;
+    double* buffer;
+    BiquadCoefficientsOf<V> cv[G1 + G2];
+    BiquadHistoryOf<V> hv[G1 + G2];
+
+    LOWTIDE_LANES ChainRounds(const BiquadCoefficients* c_, BiquadHistory* h_, const TubeCurve* shape_,
+                              bool invert_, double* shaped_, double* buffer_)
+        : c(c_), h(h_), shape(shape_), invert(invert_), shaped(shaped_), buffer(buffer_)
+    {
+    }
+
+    LOWTIDE_LANES double ShapeAt(double x, int i)
+    {
         const double y = shape->Tick(x, invert);
         shaped[i] = y;
         return y;
-    };
+    }
+
     // Stages go last to first, so each reads its predecessor's output of the round before.
-    auto stage = [&](int k, int i) {
+    LOWTIDE_LANES void Stage(int k, int i)
+    {
         double in = k == 0 ? buffer[i] : h[k - 1].y1;
         if (Shaped && N2 > 0 && k == N1)
-            in = shapeAt(in, i);
+            in = ShapeAt(in, i);
         const double out = Biquad::Tick(c[k], h[k], in);
         if (k == D - 1)
-            buffer[i] = Shaped && N2 == 0 ? shapeAt(out, i) : out;
-    };
-    for (int n = 0; n < D - 1; ++n)
-        for (int k = n; k >= 0; --k)
-            stage(k, n - k);
+            buffer[i] = Shaped && N2 == 0 ? ShapeAt(out, i) : out;
+    }
 
-    // Lanes past the last stage of a side stay zero: they compute zeros that no stage reads.
-    BiquadCoefficientsOf<V> cv[G1 + G2];
-    BiquadHistoryOf<V> hv[G1 + G2];
-    auto lanes = [&](int g, int from, int to) {
-        cv[g] = {Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0)};
-        hv[g] = {Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0)};
-        for (int k = from, l = 0; k < to; ++k, ++l) {
+    // Stage k's vector and lane.
+    static constexpr int VectorOf(int k) { return k < N1 ? k / W : G1 + (k - N1) / W; }
+    static constexpr int LaneOf(int k) { return k < N1 ? k % W : (k - N1) % W; }
+
+    // Rounds 0 to D - 2, which need samples 0 to D - 2; then the stages into
+    // the lanes. Lanes past the last stage of a side stay zero: they compute
+    // zeros that no stage reads.
+    LOWTIDE_LANES void Fill()
+    {
+        for (int n = 0; n < D - 1; ++n)
+            for (int k = n; k >= 0; --k)
+                Stage(k, n - k);
+        for (int g = 0; g < G1 + G2; ++g) {
+            cv[g] = {Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0)};
+            hv[g] = {Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0), Ln::Splat(0.0)};
+        }
+        for (int k = 0; k < D; ++k) {
+            const int g = VectorOf(k), l = LaneOf(k);
             Ln::Set(cv[g].a1, l, c[k].a1);
             Ln::Set(cv[g].a2, l, c[k].a2);
             Ln::Set(cv[g].b0, l, c[k].b0);
@@ -353,16 +389,12 @@ LOWTIDE_LANES void chainLanes(const BiquadCoefficients* c, BiquadHistory* h, con
             Ln::Set(hv[g].y1, l, h[k].y1);
             Ln::Set(hv[g].y2, l, h[k].y2);
         }
-    };
-    // Stage k's vector and lane.
-    auto vectorOf = [](int k) { return k < N1 ? k / W : G1 + (k - N1) / W; };
-    auto laneOf = [](int k) { return k < N1 ? k % W : (k - N1) % W; };
-    for (int g = 0; g < G1; ++g)
-        lanes(g, g * W, g * W + W < N1 ? g * W + W : N1);
-    for (int g = 0; g < G2; ++g)
-        lanes(G1 + g, N1 + g * W, N1 + g * W + W < D ? N1 + g * W + W : D);
+    }
 
-    for (int n = D - 1; n < count; ++n) {
+    // Round n with every stage at work (n from D - 1 on), which reads sample
+    // n and gives out sample n - (D - 1).
+    LOWTIDE_LANES void Round(int n)
+    {
         V in[G1 + G2];
         in[0] = Ln::ShiftIn(hv[0].y1, Ln::Splat(buffer[n]));
         for (int g = 1; g < G1; ++g)
@@ -371,25 +403,78 @@ LOWTIDE_LANES void chainLanes(const BiquadCoefficients* c, BiquadHistory* h, con
             // The first side's output of the round before: sample n - N1.
             double x = Ln::Get(hv[G1 - 1].y1, (N1 - 1) % W);
             if constexpr (Shaped)
-                x = shapeAt(x, n - N1);
+                x = ShapeAt(x, n - N1);
             in[G1] = Ln::ShiftIn(hv[G1].y1, Ln::Splat(x));
             for (int g = G1 + 1; g < G1 + G2; ++g)
                 in[g] = Ln::ShiftIn(hv[g].y1, hv[g - 1].y1);
         }
         for (int g = 0; g < G1 + G2; ++g)
             Biquad::Tick(cv[g], hv[g], in[g]);
-        const double out = Ln::Get(hv[vectorOf(D - 1)].y1, laneOf(D - 1));
+        const double out = Ln::Get(hv[VectorOf(D - 1)].y1, LaneOf(D - 1));
         const int i = n - (D - 1);
-        buffer[i] = Shaped && N2 == 0 ? shapeAt(out, i) : out;
-    }
-    for (int k = 0; k < D; ++k) {
-        const int g = vectorOf(k), l = laneOf(k);
-        h[k] = {Ln::Get(hv[g].x1, l), Ln::Get(hv[g].x2, l), Ln::Get(hv[g].y1, l), Ln::Get(hv[g].y2, l)};
+        buffer[i] = Shaped && N2 == 0 ? ShapeAt(out, i) : out;
     }
 
-    for (int n = count; n < count + D - 1; ++n)
-        for (int k = D - 1; k > n - count; --k)
-            stage(k, n - k);
+    // After round count - 1: the lanes back to the stages, and the last D - 1
+    // rounds stage by stage.
+    LOWTIDE_LANES void Finish(int count)
+    {
+        for (int k = 0; k < D; ++k) {
+            const int g = VectorOf(k), l = LaneOf(k);
+            h[k] = {Ln::Get(hv[g].x1, l), Ln::Get(hv[g].x2, l), Ln::Get(hv[g].y1, l), Ln::Get(hv[g].y2, l)};
+        }
+        for (int n = count; n < count + D - 1; ++n)
+            for (int k = D - 1; k > n - count; --k)
+                Stage(k, n - k);
+    }
+};
+
+// count >= N1 + N2.
+template <int W, int N1, int N2, bool Shaped>
+LOWTIDE_LANES void chainLanes(const BiquadCoefficients* c, BiquadHistory* h, const TubeCurve* shape, bool invert,
+                              double* shaped, double* buffer, int count)
+{
+    ChainRounds<W, N1, N2, Shaped> chain(c, h, shape, invert, shaped, buffer);
+    chain.Fill();
+    for (int n = chain.D - 1; n < count; ++n)
+        chain.Round(n);
+    chain.Finish(count);
+}
+
+// The convolution, and between its taps the rounds of a chain over its
+// outputs: each round as soon as its sample is done, so that the chain's
+// recursions run in the time of the convolution's independent sums.
+template <int W, int N>
+struct ChainHook {
+    ChainRounds<W, N, 0, false>& chain;
+    int next; // the next round
+    LOWTIDE_LANES void operator()(int done)
+    {
+        if (next == 0 && done >= N - 1) {
+            chain.Fill();
+            next = N - 1;
+        } else if (next >= N - 1 && next < done) {
+            chain.Round(next++);
+        }
+    }
+};
+
+// count >= N. The chain's lanes are as wide as the convolution's: its
+// recursions are no longer what takes the time.
+template <int W, int N>
+LOWTIDE_LANES void convolveChainLanes(const double* taps, const double* x, int count, double factor,
+                                      const BiquadCoefficients* c, BiquadHistory* h, double* out)
+{
+    ChainRounds<W, N, 0, false> chain(c, h, nullptr, false, nullptr, out);
+    ChainHook<W, N> hook{chain, 0};
+    convolveLanes<W>(taps, x, count, factor, out, hook);
+    if (hook.next == 0) {
+        chain.Fill();
+        hook.next = N - 1;
+    }
+    for (int n = hook.next; n < count; ++n)
+        chain.Round(n);
+    chain.Finish(count);
 }
 
 // The chains that run with a shape between their two sides: the tone stack
@@ -403,8 +488,13 @@ constexpr int kNumShapedChains = sizeof kShapedChains / sizeof kShapedChains[0];
 // ---------------------------------------------------------------------------
 // The forms of each instruction set, and the table of their entries.
 
+// The chains that follow the convolution in the same pass: the voicing filters after the cabinet.
+constexpr int kConvolutionChain = 3;
+
 struct Table {
     void (*convolve)(const double*, const double*, int, double, double*);
+    void (*convolveChain)(const double*, const double*, int, double, const BiquadCoefficients*, BiquadHistory*,
+                          double*);
     // By factor 1, 2, 4.
     void (*upSample[3])(const double*, const double*, int, int, double, double*);
     void (*decimate[3])(const double*, const double*, int, int, double*);
@@ -415,10 +505,22 @@ struct Table {
                                           double*, int);
 };
 
+void convolveChainReference(const double* t, const double* x, int n, double f, const BiquadCoefficients* c,
+                            BiquadHistory* h, int stages, double* o)
+{
+    convolveReference(t, x, n, f, o);
+    biquadChainReference(c, h, stages, o, n);
+}
+
 struct Reference {
     static void convolve(const double* t, const double* x, int n, double f, double* o)
     {
         convolveReference(t, x, n, f, o);
+    }
+    static void convolveChain(const double* t, const double* x, int n, double f, const BiquadCoefficients* c,
+                              BiquadHistory* h, double* o)
+    {
+        convolveChainReference(t, x, n, f, c, h, kConvolutionChain, o);
     }
     template <int L>
     static void upSample(const double* h, const double* x, int b, int e, double g, double* o)
@@ -448,7 +550,16 @@ struct Baseline {
     static constexpr int W = 2;
     static void convolve(const double* t, const double* x, int n, double f, double* o)
     {
-        convolveLanes<W>(t, x, n, f, o);
+        NoHook none;
+        convolveLanes<W>(t, x, n, f, o, none);
+    }
+    static void convolveChain(const double* t, const double* x, int n, double f, const BiquadCoefficients* c,
+                              BiquadHistory* h, double* o)
+    {
+        if (n < kConvolutionChain)
+            convolveChainReference(t, x, n, f, c, h, kConvolutionChain, o);
+        else
+            convolveChainLanes<W, kConvolutionChain>(t, x, n, f, c, h, o);
     }
     template <int L>
     static void upSample(const double* h, const double* x, int b, int e, double g, double* o)
@@ -487,7 +598,16 @@ struct Avx2 {
     static constexpr int W = 4;
     static LOWTIDE_TARGET_AVX2 void convolve(const double* t, const double* x, int n, double f, double* o)
     {
-        convolveLanes<W>(t, x, n, f, o);
+        NoHook none;
+        convolveLanes<W>(t, x, n, f, o, none);
+    }
+    static LOWTIDE_TARGET_AVX2 void convolveChain(const double* t, const double* x, int n, double f,
+                                                  const BiquadCoefficients* c, BiquadHistory* h, double* o)
+    {
+        if (n < kConvolutionChain)
+            convolveChainReference(t, x, n, f, c, h, kConvolutionChain, o);
+        else
+            convolveChainLanes<W, kConvolutionChain>(t, x, n, f, c, h, o);
     }
     template <int L>
     static LOWTIDE_TARGET_AVX2 void upSample(const double* h, const double* x, int b, int e, double g, double* o)
@@ -526,6 +646,7 @@ template <class Set, size_t... K>
 constexpr Table makeTable(std::index_sequence<K...>)
 {
     return {Set::convolve,
+            Set::convolveChain,
             {Set::template upSample<1>, Set::template upSample<2>, Set::template upSample<4>},
             {Set::template decimate<1>, Set::template decimate<2>, Set::template decimate<4>},
             {nullptr, Set::template biquadChain<K + 1>...},
@@ -612,6 +733,15 @@ const char* Kernels::Name(InstructionSet set)
 void Kernels::Convolve(const double* taps, const double* x, int count, double factor, double* out)
 {
     table().convolve(taps, x, count, factor, out);
+}
+
+void Kernels::ConvolveChain(const double* taps, const double* x, int count, double factor,
+                            const BiquadCoefficients* c, BiquadHistory* h, int stages, double* out)
+{
+    if (stages == kConvolutionChain)
+        table().convolveChain(taps, x, count, factor, c, h, out);
+    else
+        convolveChainReference(taps, x, count, factor, c, h, stages, out);
 }
 
 void Kernels::UpSample(int factor, const double* h, const double* x, int begin, int end, double gain, double* out)

@@ -36,6 +36,9 @@ public:
     // taken from 0 in increasing k, for i in [0, count). x[-255] to
     // x[count - 1] must be readable; out must not overlap them.
     static void Convolve(const double* taps, const double* x, int count, double factor, double* out);
+    // Convolve, then BiquadChain over out, in one pass.
+    static void ConvolveChain(const double* taps, const double* x, int count, double factor,
+                              const BiquadCoefficients* c, BiquadHistory* h, int stages, double* out);
 
     // The polyphase up-sampler by factor L (1, 2 or 4) with the 64 taps h:
     // for i in [begin, end) and each phase k < L, out[i * L + k] = gain *

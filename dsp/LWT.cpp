@@ -481,6 +481,23 @@ bool LWT::SteadyToneToEqualiser(double* buffer, int count)
     return true;
 }
 
+void LWT::CabinetToVoicing(double* buffer, int count)
+{
+    Filter* const voicing[3] = {&deepFilter, &brightFilter1, &brightFilter2};
+    BiquadCoefficients c[3];
+    BiquadHistory h[3];
+    bool steady = true;
+    for (int k = 0; k < 3 && steady; ++k)
+        steady = voicing[k]->SteadyBank(c[k], h[k]);
+    if (steady && cabinet.ProcessThenChain(buffer, count, c, h, 3)) {
+        for (int k = 0; k < 3; ++k)
+            voicing[k]->StoreSteadyHistory(h[k]);
+        return;
+    }
+    cabinet.process(buffer, count);
+    Filter::ProcessChain(voicing, buffer, count);
+}
+
 void LWT::process(double* buffer, int count)
 {
     const int n = count * factor;
@@ -506,9 +523,7 @@ void LWT::process(double* buffer, int count)
     Decimate(upBuf, count, buffer);
 
     ToneToEqualiser(buffer, count);
-    cabinet.process(buffer, count);
-    Filter* const voicing[3] = {&deepFilter, &brightFilter1, &brightFilter2};
-    Filter::ProcessChain(voicing, buffer, count);
+    CabinetToVoicing(buffer, count);
 
     master.process(buffer, count);
 }

@@ -71,6 +71,9 @@ public:
     // one after the other; with all of them steady, in one pass, sample for
     // sample the same. Uses the oversampled buffer, so after Decimate.
     void ToneToEqualiser(double* buffer, int count);
+    // The cabinet, then the deep and bright filters; with all of them
+    // steady, in one pass.
+    void CabinetToVoicing(double* buffer, int count);
 
 private:
     // The settings as SetParameter accepted them, laid out as an

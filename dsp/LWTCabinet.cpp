@@ -66,12 +66,9 @@ void LWTCabinet::SetFs(double newFs)
     rateClass = rateClassOf(newFs);
 }
 
-void LWTCabinet::process(double* buffer, int count)
+template <class Convolve>
+void LWTCabinet::Run(double* buffer, int count, Convolve&& convolve)
 {
-    if (!bypass.IsActive())
-        return;
-    bypass.senddry(buffer, count);
-
     const int t = type;
     const double* taps = h + (kRateClasses * t + rateClass) * kTaps;
     constexpr int kHistory = kTaps - 1;
@@ -79,9 +76,30 @@ void LWTCabinet::process(double* buffer, int count)
     for (int i = 0; i < count; i += kChunk) {
         const int n = count - i < kChunk ? count - i : kChunk;
         std::memcpy(next, buffer + i, sizeof(double) * n);
-        Kernels::Convolve(taps, next, n, kOutputFactor, buffer + i);
+        convolve(taps, next, n, buffer + i);
         std::memmove(line, line + n, sizeof(double) * kHistory);
     }
+}
 
+void LWTCabinet::process(double* buffer, int count)
+{
+    if (!bypass.IsActive())
+        return;
+    bypass.senddry(buffer, count);
+    Run(buffer, count, [](const double* taps, const double* x, int n, double* out) {
+        Kernels::Convolve(taps, x, n, kOutputFactor, out);
+    });
     bypass.process(buffer, count);
+}
+
+bool LWTCabinet::ProcessThenChain(double* buffer, int count, const BiquadCoefficients* c, BiquadHistory* hist,
+                                  int stages)
+{
+    // Fully switched in with no switch waiting, process would only convolve.
+    if (!bypass.IsActive() || bypass.IsFading() || bypass.GetState() != 1.0)
+        return false;
+    Run(buffer, count, [&](const double* taps, const double* x, int n, double* out) {
+        Kernels::ConvolveChain(taps, x, n, kOutputFactor, c, hist, stages, out);
+    });
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Biquad.h"
 #include "dsp/RateClass.h"
 #include "dsp/Relaxed.h"
 #include "dsp/SoftBypass.h"
@@ -35,12 +36,20 @@ public:
     // Not during process.
     void SetFs(double newFs);
     void process(double* buffer, int count);
+    // When process would only convolve (switched fully in, no switch
+    // fading or waiting), convolves and runs the chain of steady biquads c
+    // and h (as Kernels::BiquadChain) over the output in the same pass, and
+    // answers true; otherwise does nothing and answers false.
+    bool ProcessThenChain(double* buffer, int count, const BiquadCoefficients* c, BiquadHistory* h, int stages);
 
     int GetRateClass() const { return rateClass; }
     double GetFs() const { return fs; }
     const SoftBypass& GetBypass() const { return bypass; }
 
 private:
+    template <class Convolve>
+    void Run(double* buffer, int count, Convolve&& convolve);
+
     SoftBypass bypass;
     // Setters may run on a host thread while process runs on the audio thread.
     Relaxed<bool> enabled;

@@ -173,6 +173,28 @@ TEST(Kernels, BiquadChainInEveryFormRunsTheStagesOneAfterAnother)
     }
 }
 
+// The voicing filters after the cabinet, and a chain length that runs only
+// in the plain form.
+TEST(Kernels, ConvolutionThenChainInEveryFormIsTheConvolutionThenTheChain)
+{
+    const Sections s;
+    for (int stages : {3, 2}) {
+        for (int count : kCounts) {
+            const std::vector<double> x = signal(LWTCabinet::kTaps - 1 + count, count + 5);
+            expectEveryFormLikeTheReference(
+                [&](std::vector<double>& out) {
+                    BiquadHistory h[Sections::kMost];
+                    std::copy(s.start, s.start + Sections::kMost, h);
+                    out.assign(count, 7.0);
+                    Kernels::ConvolveChain(LWTCabinet::h + 5 * LWTCabinet::kTaps, x.data() + LWTCabinet::kTaps - 1,
+                                           count, 0.316, s.c, h, stages, out.data());
+                    appendHistories(out, h, stages);
+                },
+                "convolution and " + std::to_string(stages) + " stages over " + std::to_string(count) + " samples");
+        }
+    }
+}
+
 // The tone stack before the power tube, with the equaliser after it or
 // without, and a split that runs only in the plain form; the curve with its
 // knees where the signal crosses them, in both signs.
