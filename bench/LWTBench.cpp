@@ -1,6 +1,8 @@
 // The amp chain as a whole and stage by stage, at the host rates that select
-// each oversampling factor: blocks of 256 over a looping bass line, program 0.
+// each oversampling factor: blocks of 256 over the built-in bass line, looped,
+// program 0.
 #include "dsp/LWT.h"
+#include "host/BassLine.h"
 #include "plugin/FactoryPrograms.h"
 #include "plugin/ParameterTable.h"
 
@@ -25,17 +27,12 @@ std::unique_ptr<LWT> makeChain(double fs)
     return chain;
 }
 
+// The built-in bass line, the one the comparison with the peer amp plays,
+// in whole blocks.
 std::vector<double> bassLine(double fs)
 {
-    const double pi = std::acos(-1.0);
-    const int blocks = static_cast<int>(fs) / kBlock;
-    std::vector<double> input(static_cast<size_t>(blocks) * kBlock);
-    for (size_t i = 0; i < input.size(); ++i) {
-        const double t = i / fs;
-        const double f = (i / (input.size() / 4)) % 2 ? 55.0 : 41.2;
-        input[i] = 0.5 * std::sin(2 * pi * f * t) + 0.15 * std::sin(4 * pi * f * t);
-    }
-    return input;
+    const std::vector<float> line = BassLine::render(fs);
+    return std::vector<double>(line.begin(), line.begin() + line.size() / kBlock * kBlock);
 }
 
 void setCounters(benchmark::State& state, double seconds, double fs)
