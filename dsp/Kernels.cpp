@@ -104,9 +104,10 @@ struct Lanes<1> {
     }
 };
 
-template <>
-struct Lanes<2> {
-    typedef double V __attribute__((vector_size(16)));
+// What the vector widths share; loads and stores need no alignment.
+template <class Vector>
+struct VectorLanes {
+    typedef Vector V;
     static LOWTIDE_LANES V Load(const double* p)
     {
         V v;
@@ -114,9 +115,16 @@ struct Lanes<2> {
         return v;
     }
     static LOWTIDE_LANES void Store(double* p, V v) { std::memcpy(p, &v, sizeof v); }
-    static LOWTIDE_LANES V Splat(double x) { return V{x, x}; }
     static LOWTIDE_LANES double Get(V v, int l) { return v[l]; }
     static LOWTIDE_LANES void Set(V& v, int l, double x) { v[l] = x; }
+};
+
+typedef double Vector2 __attribute__((vector_size(16)));
+typedef double Vector4 __attribute__((vector_size(32)));
+
+template <>
+struct Lanes<2> : VectorLanes<Vector2> {
+    static LOWTIDE_LANES V Splat(double x) { return V{x, x}; }
     static LOWTIDE_LANES V ShiftIn(V v, V in) { return __builtin_shufflevector(v, in, 3, 0); }
     // a[k] holds phase k of W samples; out gets them sample by sample.
     template <int L>
@@ -134,18 +142,8 @@ struct Lanes<2> {
 };
 
 template <>
-struct Lanes<4> {
-    typedef double V __attribute__((vector_size(32)));
-    static LOWTIDE_LANES V Load(const double* p)
-    {
-        V v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static LOWTIDE_LANES void Store(double* p, V v) { std::memcpy(p, &v, sizeof v); }
+struct Lanes<4> : VectorLanes<Vector4> {
     static LOWTIDE_LANES V Splat(double x) { return V{x, x, x, x}; }
-    static LOWTIDE_LANES double Get(V v, int l) { return v[l]; }
-    static LOWTIDE_LANES void Set(V& v, int l, double x) { v[l] = x; }
     static LOWTIDE_LANES V ShiftIn(V v, V in) { return __builtin_shufflevector(v, in, 7, 0, 1, 2); }
     template <int L>
     static LOWTIDE_LANES void Interleave(const V (&a)[L], double* out)
