@@ -239,6 +239,11 @@ LOWTIDE_LANES void upSampleLanes(const double* h, const double* x, int begin, in
     constexpr int J = kAccumulators / L;
     constexpr int samples = J * W;
     const V g = Ln::Splat(gain);
+    // Every tap in all lanes, once per call: loaded where it is needed, it
+    // takes no shuffle.
+    V splat[kFirTaps];
+    for (int t = 0; t < kFirTaps; ++t)
+        splat[t] = Ln::Splat(h[t]);
     int i = begin;
     for (; i + samples <= end; i += samples) {
         V acc[J][L];
@@ -249,7 +254,7 @@ LOWTIDE_LANES void upSampleLanes(const double* h, const double* x, int begin, in
             for (int j = 0; j < J; ++j) {
                 const V in = Ln::Load(x + i + j * W - m);
                 for (int k = 0; k < L; ++k)
-                    acc[j][k] = acc[j][k] + in * Ln::Splat(h[k + m * L]);
+                    acc[j][k] = acc[j][k] + in * splat[k + m * L];
             }
         }
         for (int j = 0; j < J; ++j) {
