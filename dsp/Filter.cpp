@@ -244,8 +244,19 @@ void Filter::Update()
     b0[b] = flush(N0 * inv);
     b1[b] = flush(N1 * inv);
     b2[b] = flush(N2 * inv);
+    ClearHistory(b);
+}
+
+void Filter::ClearHistory(int b)
+{
     x1[b] = x2[b] = y1[b] = y2[b] = 0.0;
     x1R[b] = x2R[b] = y1R[b] = y2R[b] = 0.0;
+}
+
+void Filter::ClearHistories()
+{
+    ClearHistory(0);
+    ClearHistory(1);
 }
 
 template <int N>

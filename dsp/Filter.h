@@ -53,6 +53,9 @@ public:
 
     void process(double* buffer, int count);
     void process(double* left, double* right, int count);
+    // Every history back to rest, as after construction; settings,
+    // coefficients, fades and rate stay. The chain's way out of an overflow.
+    void ClearHistories();
 
     // Runs the filters in the given order over the buffer, as calling process
     // on each in turn would, sample for sample. When all of them are steady
@@ -98,6 +101,7 @@ private:
     // Computes the current settings' coefficients into bank curBank and clears
     // that bank's histories.
     void Update();
+    void ClearHistory(int bank);
 
     // process for N buffers, each with its own histories.
     template <int N>

@@ -168,8 +168,19 @@ void GainControl::Update()
     b1[b] = flush(B[1] / A[0]);
     b2[b] = flush(B[2] / A[0]);
     b3[b] = flush(B[3] / A[0]);
+    ClearHistory(b);
+}
+
+void GainControl::ClearHistory(int b)
+{
     y1[b] = y2[b] = y3[b] = 0.0;
     x1[b] = x2[b] = x3[b] = 0.0;
+}
+
+void GainControl::ClearHistories()
+{
+    ClearHistory(0);
+    ClearHistory(1);
 }
 
 void GainControl::StoreHistory(int b, const History& h)

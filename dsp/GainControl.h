@@ -42,6 +42,9 @@ public:
     void process(double* buffer, int count);
     // Switches to new coefficients abruptly, with no crossfade and no denormal flush.
     void process_iphone(double* buffer, int count);
+    // Every history back to rest, as after construction; settings,
+    // coefficients, fades and rate stay. The chain's way out of an overflow.
+    void ClearHistories();
 
     // The coefficients that run outside a fade (during a fade, the new ones).
     Coefficients GetCoefficients() const { return BankCoefficients(xfade.curBank); }
@@ -59,6 +62,7 @@ private:
     void StoreHistory(int b, const History& h);
 
     void Update();
+    void ClearHistory(int b);
 
     // One sample through one bank (direct form I); Flush flushes the output
     // before it becomes history. FirstOrder leaves out the terms of a bank

@@ -155,6 +155,12 @@ void GraphicEQ7::SetFs(double newFs)
     fs = newFs;
 }
 
+void GraphicEQ7::ClearHistories()
+{
+    for (Filter& f : filters)
+        f.ClearHistories();
+}
+
 void GraphicEQ7::process(double* buffer, int count)
 {
     if (!bypass.IsActive())

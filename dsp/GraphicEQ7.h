@@ -48,6 +48,9 @@ public:
 
     void process(double* buffer, int count);
     void process(double* left, double* right, int count);
+    // Every stage's histories back to rest, as after construction; settings,
+    // coefficients, fades and rate stay. The chain's way out of an overflow.
+    void ClearHistories();
 
     // The two filters of a stage: the one of the mono or left buffer, and the
     // one of the right buffer.

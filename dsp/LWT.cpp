@@ -4,8 +4,10 @@
 #include "dsp/ParameterMapping.h"
 #include "dsp/RateClass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 // Symmetric; its taps sum to 1, and every L-th tap (L = 4 or 2) sums to 1 / L,
@@ -87,6 +89,28 @@ bool numberChanged(Relaxed<double>& stored, double value)
         return false;
     stored = value;
     return true;
+}
+
+// Single passes the compiler turns into vector code: a select per sample,
+// and four counts that advance side by side rather than one sum reordered.
+void zeroNonFinite(double* x, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const double v = x[i];
+        x[i] = std::fabs(v) <= std::numeric_limits<double>::max() ? v : 0.0;
+    }
+}
+
+bool allWithin(const double* x, int count, double limit)
+{
+    double outside[4] = {0.0, 0.0, 0.0, 0.0};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (int k = 0; k < 4; ++k)
+            outside[k] += std::fabs(x[i + k]) <= limit ? 0.0 : 1.0;
+    for (; i < count; ++i)
+        outside[0] += std::fabs(x[i]) <= limit ? 0.0 : 1.0;
+    return outside[0] + outside[1] + outside[2] + outside[3] == 0.0;
 }
 
 } // namespace
@@ -509,6 +533,7 @@ void LWT::process(double* buffer, int count)
         return;
     }
 
+    zeroNonFinite(buffer, count);
     if (!master.IsActive()) {
         clipLed = false;
         return;
@@ -526,4 +551,28 @@ void LWT::process(double* buffer, int count)
     CabinetToVoicing(buffer, count);
 
     master.process(buffer, count);
+
+    // Only filters driven into overflow get here; the hosts' floats would
+    // turn such a sample infinite.
+    if (!allWithin(buffer, count, std::numeric_limits<float>::max())) {
+        std::fill(buffer, buffer + count, 0.0);
+        ClearHistories();
+    }
+}
+
+void LWT::ClearHistories()
+{
+    std::fill(upHist, upHist + kTaps, 0.0);
+    std::fill(downHist, downHist + kTaps, 0.0);
+    gainControl.ClearHistories();
+    preamp.ClearHistories();
+    bassFilter.ClearHistories();
+    midsFilter.ClearHistories();
+    trebleFilter.ClearHistories();
+    power.ClearHistories();
+    eq.ClearHistories();
+    cabinet.ClearHistories();
+    deepFilter.ClearHistories();
+    brightFilter1.ClearHistories();
+    brightFilter2.ClearHistories();
 }

@@ -57,7 +57,11 @@ public:
     // The length of the oversampled block: the last block's length times the factor.
     int GetUpBufLength() const { return upBufLength; }
 
-    // In place; the caller passes count >= 0.
+    // In place; the caller passes count >= 0. A sample that is not finite
+    // enters as 0. A block whose output is not finite, or too large for a
+    // host's float samples, comes out as silence, and every history of the
+    // chain starts again from rest: an overflow that extreme settings cause
+    // does not outlast them.
     void process(double* buffer, int count);
 
     // The stages of process that have no block of their own, exposed so
@@ -100,6 +104,9 @@ private:
     // ToneToEqualiser in one pass, when every block is steady (false, and
     // nothing done, when one is not).
     bool SteadyToneToEqualiser(double* buffer, int count);
+    // The FIRs' and every block's histories back to rest; settings,
+    // coefficients, fades and rate stay.
+    void ClearHistories();
 
     Settings params;
     double fs;

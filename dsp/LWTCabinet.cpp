@@ -2,6 +2,7 @@
 
 #include "dsp/Kernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -102,4 +103,9 @@ bool LWTCabinet::ProcessThenChain(double* buffer, int count, const BiquadCoeffic
         Kernels::ConvolveChain(taps, x, n, kOutputFactor, c, hist, stages, out);
     });
     return true;
+}
+
+void LWTCabinet::ClearHistories()
+{
+    std::fill(line, line + kTaps - 1, 0.0);
 }

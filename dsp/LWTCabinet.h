@@ -41,6 +41,9 @@ public:
     // and h (as Kernels::BiquadChain) over the output in the same pass, and
     // answers true; otherwise does nothing and answers false.
     bool ProcessThenChain(double* buffer, int count, const BiquadCoefficients* c, BiquadHistory* h, int stages);
+    // The convolution's history back to rest, as after construction; settings,
+    // the response, the fade and rate stay. The chain's way out of an overflow.
+    void ClearHistories();
 
     int GetRateClass() const { return rateClass; }
     double GetFs() const { return fs; }

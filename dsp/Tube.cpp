@@ -261,10 +261,21 @@ void Tube::Update()
     bankFeedback[b] = p.feedback;
     bankGain[b] = g;
     bankBias[b] = bias;
+    ClearLoopState(b);
+}
+
+void Tube::ClearLoopState(int b)
+{
     sPrev[b] = 0.0;
     s[b] = 0.0;
     yPrev[b] = 0.0;
     y[b] = 0.0;
+}
+
+void Tube::ClearHistories()
+{
+    ClearLoopState(0);
+    ClearLoopState(1);
 }
 
 double Tube::Function(double x) const

@@ -63,6 +63,9 @@ public:
     double GetFs() const { return fs; }
 
     void process(double* buffer, int count);
+    // The feedback loop's state back to rest, as after construction; settings,
+    // coefficients, fades and rate stay. The chain's way out of an overflow.
+    void ClearHistories();
 
     // The static curve of the current settings, without feedback or banks.
     double Function(double x) const;
@@ -97,6 +100,7 @@ private:
     };
 
     void Update();
+    void ClearLoopState(int b);
 
     Settings params;
 

@@ -1,6 +1,7 @@
 #include "host/CommandLine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,19 +11,31 @@ const char* const kUsage =
     "usage: lowtide-host info PLUGIN\n"
     "       lowtide-host render PLUGIN [IN] OUT [--program N|NAME] [--set INDEX=VALUE ...]\n"
     "                                        [--block N] [--rate HZ]\n"
+    "       lowtide-host edit PLUGIN [--program N|NAME] [--screenshot FILE.png [--after MS]]\n"
     "  Without IN, renders a built-in bass line. OUT's type follows its extension:\n"
-    "  .wav, .aif/.aiff, .flac, .ogg or .au.\n";
+    "  .wav, .aif/.aiff, .flac, .ogg or .au.\n"
+    "  edit opens the plug-in's editor in a window of the X display and prints what\n"
+    "  the plug-in reports (automation, begin and end of edits) until the window is\n"
+    "  closed; with --screenshot it writes the window's content to FILE.png after MS\n"
+    "  milliseconds (1000 unless given) and ends.\n";
+
+const char* programName = "lowtide-host";
 
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "lowtide-host: %s\n", message.c_str());
+    warn(message);
     return 1;
 }
 
 int usage(const std::string& message)
 {
-    std::fprintf(stderr, "lowtide-host: %s (see lowtide-host --help)\n", message.c_str());
+    std::fprintf(stderr, "%s: %s (see %s --help)\n", programName, message.c_str(), programName);
     return 2;
+}
+
+void warn(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
 }
 
 bool parseInt(const std::string& text, long& out)
@@ -40,85 +53,187 @@ bool parseFloat(const std::string& text, float& out)
     if (text.empty())
         return false;
     char* end = nullptr;
-    errno = 0;
     out = std::strtof(text.c_str(), &end);
-    return errno == 0 && end && *end == 0 && std::isfinite(out);
+    if (!end || *end != 0 || std::isnan(out))
+        return false;
+    // A magnitude beyond the floats is infinite and one below them 0 (or a
+    // subnormal): both still numbers, which the caller's range then judges.
+    if (out == 0.0f)
+        out = 0.0f;
+    return true;
+}
+
+namespace {
+
+bool isOption(const std::string& arg)
+{
+    return arg.size() > 2 && arg.compare(0, 2, "--") == 0;
+}
+
+// The option at argv[i]: its name up to the first '=' and the value after
+// it, or the next argument as the value (i then moves on to it).
+bool optionValue(int argc, char** argv, int& i, std::string& name, std::string& value, std::string& error)
+{
+    const std::string arg = argv[i];
+    const std::size_t eq = arg.find('=');
+    name = arg.substr(0, eq);
+    if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        return true;
+    }
+    if (i + 1 < argc) {
+        value = argv[++i];
+        return true;
+    }
+    error = name + " needs a value";
+    return false;
+}
+
+}  // namespace
+
+bool parseArguments(int argc, char** argv, int first, const std::vector<std::string>& names, const TakeOption& take,
+                    std::vector<std::string>& positional, std::string& error)
+{
+    for (int i = first; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!isOption(arg)) {
+            positional.push_back(arg);
+            continue;
+        }
+        const std::string name = arg.substr(0, arg.find('='));
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            error = "unknown option " + name;
+            return false;
+        }
+        std::string given, value;
+        if (!optionValue(argc, argv, i, given, value, error) || !take(name, value, error))
+            return false;
+    }
+    return true;
+}
+
+bool parseSetValue(const std::string& value, const std::string& number, std::pair<long, float>& set,
+                   std::string& error)
+{
+    const std::size_t eq = value.find('=');
+    long n = 0;
+    float v = 0;
+    if (eq == std::string::npos || !parseInt(value.substr(0, eq), n)) {
+        std::string upper = number;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        error = "--set expects " + upper + "=VALUE with an integer " + number + ", not '" + value + "'";
+        return false;
+    }
+    if (!parseFloat(value.substr(eq + 1), v)) {
+        error = "--set " + value + ": the value is not a number";
+        return false;
+    }
+    set = {n, v};
+    return true;
+}
+
+bool parseBlockValue(const std::string& value, long& block, std::string& error)
+{
+    if (!parseInt(value, block) || block < 1 || block > 65536) {
+        error = "--block expects a whole number of frames from 1 to 65536, not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+bool parseRateValue(const std::string& value, long& rate, std::string& error)
+{
+    if (!parseInt(value, rate) || rate < 1000 || rate > 768000) {
+        error = "--rate expects a sample rate in Hz from 1000 to 768000, not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+bool renderFiles(const std::vector<std::string>& positional, const std::string& what, std::string& source,
+                 std::string& input, std::string& output, std::string& error)
+{
+    if (positional.size() != 2 && positional.size() != 3) {
+        error = "render needs " + what + ", an optional IN and OUT";
+        return false;
+    }
+    source = positional.front();
+    if (positional.size() == 3)
+        input = positional[1];
+    output = positional.back();
+    return true;
 }
 
 bool parseRenderOptions(int argc, char** argv, int first, RenderOptions& options, std::string& error)
 {
-    std::vector<std::string> positional;
-    for (int i = first; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        const bool isOption = arg.size() > 2 && arg.compare(0, 2, "--") == 0;
-        if (isOption) {
-            const std::size_t eq = arg.find('=');
-            const std::string name = arg.substr(0, std::min(eq, arg.size()));
-            if (name != "--program" && name != "--set" && name != "--block" && name != "--rate") {
-                error = "unknown option " + name;
-                return false;
-            }
-            if (eq != std::string::npos && arg.compare(0, 6, "--set=") != 0) {
-                value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-            } else if (arg.compare(0, 6, "--set=") == 0) {
-                value = arg.substr(6);
-                arg = "--set";
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            } else {
-                error = arg + " needs a value";
-                return false;
-            }
-        }
-        if (!isOption) {
-            positional.push_back(arg);
-        } else if (arg == "--program") {
+    const auto take = [&options](const std::string& name, const std::string& value, std::string& error) {
+        if (name == "--program") {
             if (value.empty()) {
                 error = "--program needs a number or a name";
                 return false;
             }
             options.program = value;
-        } else if (arg == "--set") {
-            const std::size_t eq = value.find('=');
-            long index = 0;
-            float v = 0;
-            if (eq == std::string::npos || !parseInt(value.substr(0, eq), index)) {
-                error = "--set expects INDEX=VALUE with an integer index, not '" + value + "'";
+            return true;
+        }
+        if (name == "--set") {
+            std::pair<long, float> set;
+            if (!parseSetValue(value, "index", set, error))
                 return false;
-            }
-            if (!parseFloat(value.substr(eq + 1), v)) {
-                error = "--set " + value + ": the value is not a number";
-                return false;
-            }
-            if (v < 0.0f || v > 1.0f) {
+            if (set.second < 0.0f || set.second > 1.0f) {
                 error = "--set " + value + ": the value must be between 0 and 1";
                 return false;
             }
-            options.sets.emplace_back(index, v);
-        } else if (arg == "--block") {
-            if (!parseInt(value, options.block) || options.block < 1 || options.block > 65536) {
-                error = "--block expects a whole number of frames from 1 to 65536, not '" + value + "'";
-                return false;
-            }
-        } else if (arg == "--rate") {
-            if (!parseInt(value, options.rate) || options.rate < 1000 || options.rate > 768000) {
-                error = "--rate expects a sample rate in Hz from 1000 to 768000, not '" + value + "'";
-                return false;
-            }
+            options.sets.push_back(set);
+            return true;
         }
-    }
-    if (positional.size() == 2) {
-        options.plugin = positional[0];
-        options.output = positional[1];
-    } else if (positional.size() == 3) {
-        options.plugin = positional[0];
-        options.input = positional[1];
-        options.output = positional[2];
-    } else {
-        error = "render needs PLUGIN, an optional IN and OUT";
+        if (name == "--block")
+            return parseBlockValue(value, options.block, error);
+        return parseRateValue(value, options.rate, error);
+    };
+    std::vector<std::string> positional;
+    return parseArguments(argc, argv, first, {"--program", "--set", "--block", "--rate"}, take, positional, error) &&
+           renderFiles(positional, "PLUGIN", options.plugin, options.input, options.output, error);
+}
+
+bool parseEditOptions(int argc, char** argv, int first, EditOptions& options, std::string& error)
+{
+    bool after = false;
+    const auto take = [&options, &after](const std::string& name, const std::string& value, std::string& error) {
+        if (name == "--program") {
+            if (value.empty()) {
+                error = "--program needs a number or a name";
+                return false;
+            }
+            options.program = value;
+            return true;
+        }
+        if (name == "--screenshot") {
+            if (value.empty()) {
+                error = "--screenshot needs a file name";
+                return false;
+            }
+            options.screenshot = value;
+            return true;
+        }
+        if (!parseInt(value, options.afterMs) || options.afterMs < 0 || options.afterMs > 3600000) {
+            error = "--after expects milliseconds from 0 to 3600000, not '" + value + "'";
+            return false;
+        }
+        after = true;
+        return true;
+    };
+    std::vector<std::string> positional;
+    if (!parseArguments(argc, argv, first, {"--program", "--screenshot", "--after"}, take, positional, error))
+        return false;
+    if (after && options.screenshot.empty()) {
+        error = "--after goes with --screenshot";
         return false;
     }
+    if (positional.size() != 1) {
+        error = "edit needs exactly one PLUGIN";
+        return false;
+    }
+    options.plugin = positional[0];
     return true;
 }

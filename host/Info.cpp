@@ -1,6 +1,7 @@
 #include "host/Info.h"
 
 #include "host/CommandLine.h"
+#include "host/FlagNames.h"
 #include "host/VstPlugin.h"
 
 #include <cstdint>
@@ -20,24 +21,12 @@ std::string fourChars(VstInt32 id)
     return s;
 }
 
-std::string flagNames(VstInt32 flags)
-{
-    struct Flag {
-        VstInt32 bit;
-        const char* name;
-    };
-    const Flag known[] = {
-        {effFlagsHasEditor, "has-editor"},       {effFlagsCanMono, "can-mono"},
-        {effFlagsCanReplacing, "can-replacing"}, {effFlagsProgramChunks, "program-chunks"},
-        {effFlagsIsSynth, "synth"},              {effFlagsNoSoundInStop, "no-sound-in-stop"},
-        {effFlagsCanDoubleReplacing, "can-double-replacing"},
-    };
-    std::string out;
-    for (const Flag& f : known)
-        if (flags & f.bit)
-            out += (out.empty() ? "" : ", ") + std::string(f.name);
-    return out;
-}
+const NamedFlag<VstInt32> kEffectFlags[] = {
+    {effFlagsHasEditor, "has-editor"},       {effFlagsCanMono, "can-mono"},
+    {effFlagsCanReplacing, "can-replacing"}, {effFlagsProgramChunks, "program-chunks"},
+    {effFlagsIsSynth, "synth"},              {effFlagsNoSoundInStop, "no-sound-in-stop"},
+    {effFlagsCanDoubleReplacing, "can-double-replacing"},
+};
 
 const char* categoryName(int category)
 {
@@ -69,7 +58,7 @@ int info(const std::string& path)
     std::printf("VST version: %d\n", fx.vstVersion());
     std::printf("Inputs: %d\n", e->numInputs);
     std::printf("Outputs: %d\n", e->numOutputs);
-    std::printf("Flags: %d (%s)\n", e->flags, flagNames(e->flags).c_str());
+    std::printf("Flags: %d (%s)\n", e->flags, flagNames(e->flags, kEffectFlags).c_str());
     const int category = fx.category();
     std::printf("Category: %d (%s)\n", category, categoryName(category));
     std::printf("Parameters: %d\n", e->numParams);

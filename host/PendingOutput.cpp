@@ -1,95 +1,151 @@
 #include "host/PendingOutput.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <vector>
 
-bool PendingOutput::formatFor(const std::string& path, int& format)
+namespace {
+
+// As many links as the kernel follows before it gives up with ELOOP.
+constexpr int kMaxLinks = 40;
+
+std::string directoryOf(const std::string& path)
 {
-    const std::size_t dot = path.rfind('.');
     const std::size_t slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "wav")
-        format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    else if (ext == "aif" || ext == "aiff")
-        format = SF_FORMAT_AIFF | SF_FORMAT_FLOAT;
-    else if (ext == "flac")
-        format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
-    else if (ext == "ogg")
-        format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    else if (ext == "au")
-        format = SF_FORMAT_AU | SF_FORMAT_FLOAT;
-    else
-        return false;
-    return true;
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
+
+std::string because(int error)
+{
+    return std::strerror(error);
+}
+
+}  // namespace
 
 PendingOutput::~PendingOutput()
 {
-    if (file)
-        sf_close(file);
-    if (!path.empty())
-        unlink(path.c_str());
+    discard();
 }
 
-bool PendingOutput::open(const std::string& out, int format, int channels, long rate, std::string& error)
+void PendingOutput::discard()
 {
-    const std::size_t slash = out.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : out.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? out : out.substr(slash + 1);
-    std::string pattern = dir + "." + base + ".partial-XXXXXX";
-    int fd = mkstemp(&pattern[0]);
-    if (fd < 0) {
-        error = "cannot write next to '" + out + "': " + std::strerror(errno);
+    std::string ignored;
+    file.close(ignored);
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    if (!temporary.empty())
+        unlink(temporary.c_str());
+    temporary.clear();
+}
+
+bool PendingOutput::prepare(const std::string& outPath, const std::string& input, std::string& error)
+{
+    out = outPath;
+    target = outPath;
+    struct stat st {};
+    bool exists = false;
+    for (int links = 0;; ++links) {
+        if (lstat(target.c_str(), &st) != 0) {
+            if (errno != ENOENT) {
+                error = "cannot write '" + out + "': " + because(errno);
+                return false;
+            }
+            // A new file, or the missing end of a dangling link: created there.
+            break;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            exists = true;
+            break;
+        }
+        if (links == kMaxLinks) {
+            error = "cannot write '" + out + "': " + because(ELOOP);
+            return false;
+        }
+        std::vector<char> link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t length = readlink(target.c_str(), link.data(), link.size());
+        if (length < 0) {
+            error = "cannot write '" + out + "': " + because(errno);
+            return false;
+        }
+        const std::string next(link.data(), static_cast<std::size_t>(length));
+        target = !next.empty() && next[0] == '/' ? next : directoryOf(target) + next;
+    }
+
+    if (exists && S_ISDIR(st.st_mode)) {
+        error = "cannot write '" + out + "': it is a directory";
         return false;
     }
-    path = pattern;
-    SF_INFO info{};
-    info.samplerate = static_cast<int>(rate);
-    info.channels = channels;
-    info.format = format;
-    if (!sf_format_check(&info)) {
-        close(fd);
-        error = "cannot write '" + out + "' with " + std::to_string(channels) + " channels at " +
-                std::to_string(rate) + " Hz";
+    // Renaming onto a device, a pipe or a socket would replace it with a file.
+    if (exists && !S_ISREG(st.st_mode)) {
+        error = "cannot write '" + out + "': it is not a regular file";
         return false;
     }
-    file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-    if (!file) {
-        error = "cannot write '" + out + "': " + sf_strerror(nullptr);
+    struct stat in {};
+    if (exists && !input.empty() && stat(input.c_str(), &in) == 0 && in.st_dev == st.st_dev &&
+        in.st_ino == st.st_ino) {
+        error = "'" + out + "' is the input file '" + input + "'; choose another output";
         return false;
     }
-    // An amp's output may go beyond full scale; integer formats clip it
-    // rather than fail the write.
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (exists) {
+        mode = st.st_mode & 0777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
     return true;
 }
 
-bool PendingOutput::write(const float* frames, sf_count_t count)
+bool PendingOutput::open(int format, int channels, long rate, std::string& error)
 {
-    return sf_writef_float(file, frames, count) == count;
+    const std::size_t slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string pattern = directoryOf(target) + "." + base + ".partial-XXXXXX";
+    fd = mkstemp(&pattern[0]);
+    if (fd < 0) {
+        error = "cannot write next to '" + out + "': " + because(errno);
+        return false;
+    }
+    temporary = pattern;
+    if (fchmod(fd, mode) != 0) {
+        error = "cannot write '" + out + "': " + because(errno);
+        discard();
+        return false;
+    }
+    if (!file.open(fd, out, format, channels, rate, error)) {
+        discard();
+        return false;
+    }
+    return true;
 }
 
-bool PendingOutput::commit(const std::string& out, std::string& error)
+bool PendingOutput::write(const float* frames, sf_count_t count, std::string& error)
 {
-    const int closed = sf_close(file);
-    file = nullptr;
-    if (closed != 0) {
-        error = "cannot finish writing '" + out + "'";
+    return file.write(frames, count, error);
+}
+
+bool PendingOutput::commit(std::string& error)
+{
+    if (!file.close(error))
+        return false;
+    // On disk before it replaces anything, so a crash leaves the old OUT or the new one.
+    int why = fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && why == 0)
+        why = errno;
+    fd = -1;
+    if (why != 0) {
+        error = "cannot finish writing '" + out + "': " + because(why);
         return false;
     }
-    if (std::rename(path.c_str(), out.c_str()) != 0) {
-        error = "cannot rename the finished output onto '" + out + "': " + std::strerror(errno);
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = "cannot rename the finished output onto '" + out + "': " + because(errno);
         return false;
     }
-    path.clear();
+    temporary.clear();
     return true;
 }

@@ -1,62 +1,21 @@
 #include "host/Render.h"
 
-#include "host/PendingOutput.h"
-#include "host/Progress.h"
-#include "host/Source.h"
+#include "host/RenderSession.h"
 #include "host/VstPlugin.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void onInterrupt(int)
-{
-    interrupted = 1;
-}
-
-// A program by number or by name.
-bool applyProgram(VstClient& plugin, const std::string& program, std::string& error)
-{
-    const int count = plugin.effect()->numPrograms;
-    long number = 0;
-    if (parseInt(program, number)) {
-        if (number < 0 || number >= count) {
-            error = "program " + program + " is out of range (the plug-in has " + std::to_string(count) +
-                    " programs)";
-            return false;
-        }
-        plugin.setProgram(static_cast<int>(number));
-        return true;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (plugin.programName(i) == program) {
-            plugin.setProgram(i);
-            return true;
-        }
-    }
-    error = "unknown program '" + program + "'";
-    return false;
-}
-
-}  // namespace
-
 int render(const RenderOptions& options)
 {
-    int format = 0;
-    if (!PendingOutput::formatFor(options.output, format))
-        return usage("cannot tell the output type from '" + options.output +
-                     "' (use .wav, .aif, .aiff, .flac, .ogg or .au)");
-    std::string error;
-    Source source;
-    if (!source.open(options.input, options.rate, error))
-        return fail(error);
+    RenderSession session;
+    if (const int status = session.open(options.input, options.rate, options.output))
+        return status;
+    const Source& source = session.source();
 
+    std::string error;
     VstPlugin plugin;
     if (!plugin.load(options.plugin, static_cast<float>(source.rate), static_cast<int>(options.block), error))
         return fail(error);
@@ -67,7 +26,7 @@ int render(const RenderOptions& options)
     if (!e->processReplacing || !(e->flags & effFlagsCanReplacing))
         return fail("plug-in '" + options.plugin + "' does not offer replacing processing");
 
-    if (!options.program.empty() && !applyProgram(fx, options.program, error))
+    if (!options.program.empty() && !plugin.selectProgram(options.program, error))
         return fail(error);
     for (const auto& set : options.sets) {
         if (set.first < 0 || set.first >= e->numParams)
@@ -77,9 +36,8 @@ int render(const RenderOptions& options)
     }
 
     const int outChannels = e->numOutputs >= 2 ? 2 : 1;
-    PendingOutput output;
-    if (!output.open(options.output, format, outChannels, source.rate, error))
-        return fail(error);
+    if (const int status = session.start(outChannels))
+        return status;
 
     const int block = static_cast<int>(options.block);
     const int numIn = std::max(e->numInputs, 0);
@@ -91,56 +49,33 @@ int render(const RenderOptions& options)
         inPtr[c] = inBuf[c].data();
     for (int c = 0; c < outSlots; ++c)
         outPtr[c] = outBuf[c].data();
-    std::vector<float> interleavedIn(static_cast<std::size_t>(block) * source.channels);
-    std::vector<float> interleavedOut(static_cast<std::size_t>(block) * outChannels);
 
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
-    Progress progress(source.frames, source.rate);
-    sf_count_t done = 0;
     plugin.resume();
-    for (;;) {
-        if (interrupted) {
-            progress.finish();
-            return fail("interrupted; '" + options.output + "' was not written");
-        }
-        const sf_count_t got = source.read(interleavedIn.data(), block);
-        if (got < 0) {
-            progress.finish();
-            return fail("error reading '" + options.input + "'");
-        }
-        if (got == 0)
-            break;
-        const int n = static_cast<int>(got);
+    const int status = session.run(block, [&](const float* in, float* out, int n, std::string&) {
         for (int k = 0; k < n; ++k) {
             if (source.channels == 1) {
-                inBuf[0][k] = interleavedIn[k];
+                inBuf[0][k] = in[k];
             } else if (numIn >= 2) {
-                inBuf[0][k] = interleavedIn[2 * k];
-                inBuf[1][k] = interleavedIn[2 * k + 1];
+                inBuf[0][k] = in[2 * k];
+                inBuf[1][k] = in[2 * k + 1];
             } else {
-                inBuf[0][k] = 0.5f * (interleavedIn[2 * k] + interleavedIn[2 * k + 1]);
+                inBuf[0][k] = 0.5f * (in[2 * k] + in[2 * k + 1]);
             }
         }
         fx.processReplacing(inPtr.data(), outPtr.data(), n);
         for (int k = 0; k < n; ++k)
             for (int c = 0; c < outChannels; ++c)
-                interleavedOut[static_cast<std::size_t>(k) * outChannels + c] = outBuf[c][k];
-        if (!output.write(interleavedOut.data(), got)) {
-            progress.finish();
-            return fail("error writing '" + options.output + "'");
-        }
-        done += got;
-        progress.update(done);
-    }
+                out[static_cast<std::size_t>(k) * outChannels + c] = outBuf[c][k];
+        return true;
+    });
+    if (status)
+        return status;
     plugin.suspend();
-    progress.finish();
     const std::string name = fx.effectName();
-
-    if (!output.commit(options.output, error))
-        return fail(error);
+    if (const int finished = session.finish())
+        return finished;
     std::printf("Wrote %s: %lld frames, %d channel%s, %ld Hz, through %s\n", options.output.c_str(),
-                static_cast<long long>(done), outChannels, outChannels == 1 ? "" : "s", source.rate,
+                static_cast<long long>(session.done()), outChannels, outChannels == 1 ? "" : "s", source.rate,
                 name.empty() ? options.plugin.c_str() : ("'" + name + "'").c_str());
     return 0;
 }

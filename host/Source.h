@@ -18,15 +18,24 @@ public:
     // file's own rate must equal `rate` unless that is 0: there is no
     // resampling.
     bool open(const std::string& path, long rate, std::string& error);
-    // Interleaved frames into buffer; returns how many were read, -1 on error.
-    sf_count_t read(float* buffer, sf_count_t count);
+    // Interleaved frames into buffer; returns how many were read, -1 on an
+    // error, which error then tells.
+    sf_count_t read(float* buffer, sf_count_t count, std::string& error);
+
+    // Whether the frame counts below are known (some streams do not say).
+    static bool known(sf_count_t count) { return count >= 0 && count != SF_COUNT_MAX; }
 
     int channels = 1;
     long rate = 44100;
+    // The frames there are to read.
     sf_count_t frames = 0;
+    // The frames the file's header claims. libsndfile counts only those a
+    // truncated file still holds; this is the count before that trimming.
+    sf_count_t claimed = 0;
 
 private:
     SNDFILE* file = nullptr;
+    std::string path;
     std::vector<float> builtIn;
     sf_count_t position = 0;
 };

@@ -1,11 +1,28 @@
 #include "host/VstPlugin.h"
 
-VstPlugin::VstPlugin()
+#include "host/CommandLine.h"
+
+namespace {
+
+void introduce(VstHost& host)
 {
-    host.answers.processLevel = kVstProcessLevelOffline;
     host.answers.vendor = "Lowtide";
     host.answers.product = "lowtide-host";
     host.answers.vendorVersion = 1000;
+}
+
+}  // namespace
+
+VstPlugin::VstPlugin() : ownHost(new VstHost), host(*ownHost)
+{
+    // Its own host renders files.
+    host.answers.processLevel = kVstProcessLevelOffline;
+    introduce(host);
+}
+
+VstPlugin::VstPlugin(VstHost& host) : host(host)
+{
+    introduce(host);
 }
 
 VstPlugin::~VstPlugin()
@@ -69,4 +86,27 @@ void VstPlugin::suspend()
         fx.suspend();
         resumed = false;
     }
+}
+
+bool VstPlugin::selectProgram(const std::string& program, std::string& error)
+{
+    const int count = fx.effect()->numPrograms;
+    long number = 0;
+    if (parseInt(program, number)) {
+        if (number < 0 || number >= count) {
+            error = "program " + program + " is out of range (the plug-in has " + std::to_string(count) +
+                    " programs)";
+            return false;
+        }
+        fx.setProgram(static_cast<int>(number));
+        return true;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (fx.programName(i) == program) {
+            fx.setProgram(i);
+            return true;
+        }
+    }
+    error = "unknown program '" + program + "'";
+    return false;
 }

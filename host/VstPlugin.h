@@ -4,6 +4,7 @@
 #include "platform/vst/VstHost.h"
 #include "platform/vst/VstLibrary.h"
 
+#include <memory>
 #include <string>
 
 // One VST 2.4 plug-in loaded from a shared object the way hosts load it: the
@@ -12,7 +13,10 @@
 // library when it goes away.
 class VstPlugin {
 public:
+    // The plug-in reports to a host of the object's own.
     VstPlugin();
+    // The plug-in reports to host, which must outlive the object.
+    explicit VstPlugin(VstHost& host);
     ~VstPlugin();
     VstPlugin(const VstPlugin&) = delete;
     VstPlugin& operator=(const VstPlugin&) = delete;
@@ -23,6 +27,9 @@ public:
     AEffect* effect() const { return fx.effect(); }
     VstClient& client() { return fx; }
 
+    // A program by number or by name; false with the reason when there is none such.
+    bool selectProgram(const std::string& program, std::string& error);
+
     // Each only when the plug-in is in the other state.
     void resume();
     void suspend();
@@ -31,7 +38,8 @@ private:
     void unload();
 
     VstLibrary library;
-    VstHost host;
+    std::unique_ptr<VstHost> ownHost;
+    VstHost& host;
     VstClient fx;
     bool resumed = false;
 };

@@ -1,6 +1,7 @@
-// lowtide-host: lists a VST 2.4 plug-in and renders audio files through it.
+// lowtide-host: lists a VST 2.4 plug-in, renders audio files through it and opens its editor.
 
 #include "host/CommandLine.h"
+#include "host/Edit.h"
 #include "host/Info.h"
 #include "host/Render.h"
 
@@ -27,6 +28,13 @@ int main(int argc, char** argv)
         if (!parseRenderOptions(argc, argv, 2, options, error))
             return usage(error);
         return render(options);
+    }
+    if (command == "edit") {
+        EditOptions options;
+        std::string error;
+        if (!parseEditOptions(argc, argv, 2, options, error))
+            return usage(error);
+        return edit(options);
     }
     return usage("unknown command '" + command + "'");
 }

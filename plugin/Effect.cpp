@@ -1,5 +1,8 @@
 #include "plugin/Effect.h"
 
+#if LOWTIDE_WITH_EDITOR
+#include "editor/EffectEditor.h"
+#endif
 #include "plugin/FactoryPrograms.h"
 #include "plugin/FixedField.h"
 #include "plugin/ParameterTable.h"
@@ -60,8 +63,11 @@ Effect::Effect(audioMasterCallback audioMaster)
     canProcessReplacing(true);
     canMono(true);
 
-    // The editor is created here; its base constructor registers it through
-    // setEditor, which raises the has-editor flag.
+#if LOWTIDE_WITH_EDITOR
+    // Its base constructor registers it through setEditor, which raises the
+    // has-editor flag; the base destructor deletes it.
+    new EffectEditor(this);
+#endif
 
     curProgram = 0;
     for (VstInt32 i = 0; i < kNumParams; ++i)
@@ -93,8 +99,11 @@ void Effect::setParameter(VstInt32 index, float value)
         params[index].setValue(value);
         amp.SetParameter(index, toChainValue(index, value));
     }
-    // An editor, once there is one, is told last: it re-reads the value
-    // through getParameter.
+#if LOWTIDE_WITH_EDITOR
+    // Last, on the caller's thread: the editor re-reads the value through getParameter.
+    if (editor)
+        static_cast<EffectEditor*>(editor)->setParameter(index, value);
+#endif
 }
 
 float Effect::getParameter(VstInt32 index)

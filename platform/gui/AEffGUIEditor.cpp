@@ -12,20 +12,12 @@ AEffGUIEditor::AEffGUIEditor(AudioEffect* effect)
     : AEffEditor(effect), inIdleStuff(false), idledBefore(false), nextIdleTicks(0)
 {
     rect.top = rect.left = rect.bottom = rect.right = 0;
-    if (VSTGUI::gBundleRef)
-        VSTGUI::gBundleRef->remember();
-    else
-        VSTGUI::gBundleRef = new CBundle(CBundle::locate());
+    VSTGUI::rememberBundle();
 }
 
 AEffGUIEditor::~AEffGUIEditor()
 {
-    if (VSTGUI::gBundleRef) {
-        const bool last = VSTGUI::gBundleRef->getNbReference() == 1;
-        VSTGUI::gBundleRef->forget();
-        if (last)
-            VSTGUI::gBundleRef = nullptr;
-    }
+    VSTGUI::forgetBundle();
 }
 
 bool AEffGUIEditor::getRect(ERect** ppRect)

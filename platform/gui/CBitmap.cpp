@@ -185,7 +185,7 @@ CBitmap::CBitmap(long resourceID) : resourceID(resourceID), surface(nullptr), wi
         return;
     char name[32];
     std::snprintf(name, sizeof name, "bmp%05ld", resourceID);
-    const std::string base = VSTGUI::gBundleRef->getResourcePath() + "/" + name + ".";
+    const std::string base = VSTGUI::getResourcePath() + "/" + name + ".";
     for (const char* type : kTypes) {
         if (load(base + type, type))
             return;
@@ -202,6 +202,8 @@ bool CBitmap::load(const std::string& file, const char* type)
 {
     if (!fileExists(file))
         return false;
+    // Copied before the image is owned: a copy that cannot be made leaves nothing behind.
+    std::string loaded = file;
     cairo_surface_t* s = nullptr;
     if (std::strcmp(type, "png") == 0)
         s = loadPng(file);
@@ -215,7 +217,7 @@ bool CBitmap::load(const std::string& file, const char* type)
     surface = s;
     width = cairo_image_surface_get_width(s);
     height = cairo_image_surface_get_height(s);
-    path = file;
+    path.swap(loaded);
     return true;
 }
 

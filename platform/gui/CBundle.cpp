@@ -1,14 +1,85 @@
 #include "platform/gui/CBundle.h"
 
 #include <dlfcn.h>
+#include <limits.h>
 #include <stdlib.h>
 
 namespace VSTGUI {
 BundleRef gBundleRef = nullptr;
 
+#if LOWTIDE_AU_BUILD
+
+std::string getBundlePath()
+{
+    CFURLRef url = gBundleRef ? CFBundleCopyBundleURL(gBundleRef) : nullptr;
+    if (!url)
+        return std::string();
+    UInt8 path[PATH_MAX];
+    const bool known = CFURLGetFileSystemRepresentation(url, true, path, sizeof path);
+    CFRelease(url);
+    return known ? std::string(reinterpret_cast<const char*>(path)) : std::string();
+}
+
+void rememberBundle()
+{
+    if (gBundleRef) {
+        CFRetain(gBundleRef);
+        return;
+    }
+    const std::string path = CBundle::locate();
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(path.data()), static_cast<CFIndex>(path.size()), true);
+    if (!url)
+        return;
+    try {
+        gBundleRef = CFBundleCreate(kCFAllocatorDefault, url);
+    } catch (...) {
+        CFRelease(url);
+        throw;
+    }
+    CFRelease(url);
+}
+
+void forgetBundle()
+{
+    if (!gBundleRef)
+        return;
+    const bool last = CFGetRetainCount(gBundleRef) == 1;
+    CFRelease(gBundleRef);
+    if (last)
+        gBundleRef = nullptr;
+}
+
+#else
+
 std::string getBundlePath()
 {
     return gBundleRef ? gBundleRef->getPath() : std::string();
+}
+
+void rememberBundle()
+{
+    if (gBundleRef)
+        gBundleRef->remember();
+    else
+        gBundleRef = new CBundle(CBundle::locate());
+}
+
+void forgetBundle()
+{
+    if (!gBundleRef)
+        return;
+    const bool last = gBundleRef->getNbReference() == 1;
+    gBundleRef->forget();
+    if (last)
+        gBundleRef = nullptr;
+}
+
+#endif
+
+std::string getResourcePath()
+{
+    return getBundlePath() + "/Contents/Resources";
 }
 }  // namespace VSTGUI
 

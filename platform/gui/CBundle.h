@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/gui/CBaseObject.h"
+#if LOWTIDE_AU_BUILD
+#include "platform/au/system/CoreFoundation.h"
+#endif
 
 #include <string>
 
@@ -17,7 +20,6 @@ public:
     static std::string threeLevelsAbove(const std::string& file);
 
     const std::string& getPath() const { return path; }
-    std::string getResourcePath() const { return path + "/Contents/Resources"; }
 
 private:
     std::string path;
@@ -26,11 +28,24 @@ private:
 namespace VSTGUI {
 // The bundle of this plug-in, shared by all its editors: the first editor
 // finds it, every editor holds a reference, the last one to go releases it.
-// Null while no editor exists. Other layers read the location through
+// Null while no editor exists. In the Audio Unit build it is a CoreFoundation
+// bundle, whose URL the unit hands to its host; there it stays null when the
+// located directory does not exist. Other layers read the location through
 // getBundlePath().
+#if LOWTIDE_AU_BUILD
+typedef CFBundleRef BundleRef;
+#else
 typedef CBundle* BundleRef;
+#endif
 extern BundleRef gBundleRef;
 
 // The bundle directory, or an empty string while none is known.
 std::string getBundlePath();
+// Where the images are: the bundle's Contents/Resources.
+std::string getResourcePath();
+
+// An editor's reference to gBundleRef: the first one locates the bundle.
+void rememberBundle();
+// Drops an editor's reference; the last one leaves gBundleRef null.
+void forgetBundle();
 }  // namespace VSTGUI

@@ -7,3 +7,9 @@ AEffEditor::AEffEditor(AudioEffect* effect) : effect(effect), systemWindow(nullp
     if (effect)
         effect->setEditor(this);
 }
+
+AEffEditor::~AEffEditor()
+{
+    if (effect && effect->getEditor() == this)
+        effect->setEditor(nullptr);
+}

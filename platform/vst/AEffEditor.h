@@ -5,11 +5,13 @@
 class AudioEffect;
 
 // Base of a plug-in's editor. Constructing one registers it with its effect,
-// which from then on owns it and deletes it in its own destructor.
+// which from then on owns it and deletes it in its own destructor. An editor
+// that goes while still registered (its constructor failed) unregisters, so
+// the effect never deletes it a second time.
 class AEffEditor {
 public:
     explicit AEffEditor(AudioEffect* effect);
-    virtual ~AEffEditor() {}
+    virtual ~AEffEditor();
 
     virtual AudioEffect* getEffect() { return effect; }
     virtual bool getRect(ERect** rect)

@@ -139,6 +139,7 @@ enum AudioMasterOpcodes {
     audioMasterIdle = 3,
     audioMasterWantMidi = 6,  // deprecated
     audioMasterGetTime = 7,
+    audioMasterSizeWindow = 15,  // index: width, value: height
     audioMasterGetSampleRate = 16,
     audioMasterGetBlockSize = 17,
     audioMasterGetCurrentProcessLevel = 23,

@@ -118,7 +118,9 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         close();
         return 0;
     case effSetProgram:
-        if (value < numPrograms)
+        // Tested whole: narrowed first, a 64-bit value such as 0xffffffff00000003
+        // would pass as program 3.
+        if (value >= 0 && value < numPrograms)
             setProgram(static_cast<VstInt32>(value));
         return 0;
     case effGetProgram:

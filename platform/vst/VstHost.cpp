@@ -114,6 +114,14 @@ std::vector<VstHost::Call> VstHost::calls() const
     return received;
 }
 
+void VstHost::take(std::vector<Call>& out)
+{
+    std::lock_guard<std::mutex> hold(recordLock);
+    out.assign(received.begin(), received.end());
+    received.clear();  // keeps the capacity
+    overflow = 0;
+}
+
 std::size_t VstHost::count(VstInt32 opcode) const
 {
     std::lock_guard<std::mutex> hold(recordLock);

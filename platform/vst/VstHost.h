@@ -60,6 +60,9 @@ public:
     void adopt(AEffect* effect);
 
     std::vector<Call> calls() const;
+    // Moves the record into out (replacing what it held) and empties it, in
+    // one step: no call is lost between the two.
+    void take(std::vector<Call>& out);
     std::size_t count(VstInt32 opcode) const;
     // Calls that came when the record was full.
     std::size_t dropped() const;

@@ -750,3 +750,54 @@ TEST(LWTProcess, BlockSplitAndInstanceDoNotChangeTheOutput)
         ASSERT_EQ(x, reference);
     }
 }
+
+TEST(LWTProcess, ASampleThatIsNotFiniteEntersAsZero)
+{
+    const std::vector<double> input = bassLine(44100, 44100 / 2, 0.7);
+    std::vector<double> zeroed = input;
+    zeroed[3000] = 0.0;
+    auto reference = makeChain();
+    processInBlocks(*reference, zeroed, 512);
+    for (double bad : {kNaN, kInf, -kInf}) {
+        SCOPED_TRACE(bad);
+        std::vector<double> x = input;
+        x[3000] = bad;
+        auto chain = makeChain();
+        processInBlocks(*chain, x, 512);
+        EXPECT_EQ(x, zeroed);
+    }
+}
+
+TEST(LWTProcess, ABlockDrivenIntoOverflowIsSilenceAndTheChainSoundsAgainOnceTheSettingIsGone)
+{
+    // A bass shelf of 9000 dB leaves the filter without finite coefficients;
+    // an equaliser band of 3000 dB gives finite output beyond any float.
+    struct Case {
+        int index;
+        double value;
+    };
+    for (const Case c : {Case{kBassParam, 9000.0}, Case{kEqBand1Param, 3000.0}}) {
+        SCOPED_TRACE(c.index);
+        auto chain = makeChain();
+        std::vector<double> warm = bassLine(44100, 8192, 0.5);
+        processInBlocks(*chain, warm, 512);
+
+        chain->SetParameter(c.index, c.value);
+        std::vector<double> x = bassLine(44100, 512, 0.5);
+        chain->process(x.data(), 512);
+        EXPECT_EQ(x, std::vector<double>(512, 0.0));
+
+        chain->SetParameter(c.index, 0.0);
+        // The fade away from the bad coefficients is silent too; a tenth of
+        // a second later the amp sounds.
+        std::vector<double> after = bassLine(44100, 44100 / 2, 0.5);
+        processInBlocks(*chain, after, 512);
+        double peak = 0.0;
+        for (std::size_t k = 0; k < after.size(); ++k) {
+            ASSERT_TRUE(std::isfinite(after[k])) << k;
+            if (k >= 4410)
+                peak = std::max(peak, std::fabs(after[k]));
+        }
+        EXPECT_GT(peak, 0.05);
+    }
+}

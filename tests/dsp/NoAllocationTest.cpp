@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -92,6 +95,38 @@ TEST(NoAllocation, ChainProcessesWithoutAllocatingForKnownBlockLengthsAndSmaller
         EXPECT_TRUE(chain->master.IsActive()) << "and the chain runs again";
         EXPECT_EQ(chain->cabinet.GetParameter(LWTCabinet::kType), 1.0);
     }
+}
+
+// The way out of bad values: non-finite input samples, and a block silenced
+// with every history cleared after a setting overflowed the filters.
+TEST(NoAllocation, ChainRecoversFromBadValuesWithoutAllocating)
+{
+    auto chain = std::make_unique<LWT>();
+    std::vector<double> buf(512, 0.25);
+    chain->process(buf.data(), 512);
+    int silentBlocks = 0;
+    double lastPeak = 0.0;
+    allocation::Counter counter;
+    for (int round = 0; round < 24; ++round) {
+        if (round == 4)
+            chain->SetParameter(kBassParam, 9000.0);
+        if (round == 6)
+            chain->SetParameter(kBassParam, 0.0);
+        for (int i = 0; i < 512; ++i)
+            buf[i] = 0.25 * std::sin(0.05 * i);
+        if (round % 5 == 1) {
+            buf[100] = std::numeric_limits<double>::quiet_NaN();
+            buf[200] = -std::numeric_limits<double>::infinity();
+        }
+        chain->process(buf.data(), 512);
+        lastPeak = 0.0;
+        for (double v : buf)
+            lastPeak = std::max(lastPeak, std::fabs(v));
+        silentBlocks += lastPeak == 0.0;
+    }
+    EXPECT_EQ(counter.count(), 0);
+    EXPECT_GT(silentBlocks, 0) << "a block was silenced";
+    EXPECT_GT(lastPeak, 0.0) << "and the chain sounds again";
 }
 
 } // namespace

@@ -1,25 +1,10 @@
 #include "KitFixture.h"
 
-#include <fontconfig/fontconfig.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kit {
-
-namespace {
-// Fontconfig and cairo keep their font caches for the life of the process;
-// handing them back at the end leaves the leak checker our own memory alone.
-class FontCaches : public ::testing::Environment {
-public:
-    void TearDown() override
-    {
-        cairo_debug_reset_static_data();
-        FcFini();
-    }
-};
-::testing::Environment* const fontCaches = ::testing::AddGlobalTestEnvironment(new FontCaches);
-}  // namespace
 
 std::vector<VstInt32>& hostOpcodes()
 {

@@ -35,8 +35,12 @@ TEST_F(KitThreads, ValuesSetFromAnotherThreadWhileTheFrameDraws)
 
     const int rounds = 20000;
     std::atomic<bool> done(false);
-    // As a host's automation thread drives the editor's setParameter.
+    std::atomic<bool> idling(false);
+    // As a host's automation thread drives the editor's setParameter; it
+    // starts once the user-interface thread idles, so that the two overlap.
     std::thread automation([&] {
+        while (!idling.load()) {
+        }
         for (int r = 0; r < rounds; ++r) {
             CAnimKnob* k = knobs[static_cast<std::size_t>(r % 8)];
             k->setValue(static_cast<float>(r % 76) / 75.0f);
@@ -57,6 +61,7 @@ TEST_F(KitThreads, ValuesSetFromAnotherThreadWhileTheFrameDraws)
     while (!done.load()) {
         frame->idle();
         ++idles;
+        idling.store(true);
     }
     automation.join();
     frame->idle();

@@ -5,13 +5,13 @@
 
 #include "KitFixture.h"
 #include "PanelLayout.h"
-#include "XvfbServer.h"
+#include "XUser.h"
+#include "XServerTest.h"
 
 #include "platform/gui/X11PlatformFrame.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -22,33 +22,16 @@
 namespace kit {
 namespace {
 
-XvfbServer* server = nullptr;
-
-class RealX : public ::testing::Test {
+class RealX : public XServerTest {
 protected:
-    static void SetUpTestSuite() { server = new XvfbServer; }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(server && server->running()) << server->failure();
-        host = XOpenDisplay(server->name().c_str());
+        connect();
+        host = display;
         ASSERT_NE(host, nullptr);
-        int event, error, major, minor;
-        ASSERT_TRUE(XTestQueryExtension(host, &event, &error, &major, &minor)) << "XTest";
-        // Away from the screen's edge, so that drags can leave the window upwards.
-        hostWindow = XCreateSimpleWindow(host, DefaultRootWindow(host), 40, 60, 600, 300, 0, 0, 0x202020);
-        XSelectInput(host, hostWindow, StructureNotifyMask);
-        XMapWindow(host, hostWindow);
-        for (XEvent e;;) {
-            XNextEvent(host, &e);
-            if (e.type == MapNotify)
-                break;
-        }
+        user.reset(new XUser(host));
+        ASSERT_TRUE(user->hasXTest()) << "XTest";
+        hostWindow = mapHostWindow();
         hostOpcodes().clear();
         hostIndices().clear();
         // The images the build drew.
@@ -66,11 +49,10 @@ protected:
             VSTGUI::gBundleRef->forget();
             VSTGUI::gBundleRef = nullptr;
         }
-        if (host) {
-            if (hostWindow)
-                XDestroyWindow(host, hostWindow);
-            XCloseDisplay(host);
-        }
+        user.reset();
+        if (host && hostWindow)
+            XDestroyWindow(host, hostWindow);
+        disconnect();
         AEffGUIEditor::setKnobMode(kCircularMode);
     }
 
@@ -95,14 +77,7 @@ protected:
     // Idles the frame, as a host does, until cond holds; at most 10 s.
     bool idleUntil(const std::function<bool()>& cond)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < end) {
-            frame->idle();
-            if (cond())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return XServerTest::idleUntil([this] { frame->idle(); }, cond, 2);
     }
 
     void waitUntilShown()
@@ -112,11 +87,9 @@ protected:
         XSync(x11->getDisplay(), False);
     }
 
-    // Events as the server sends them, then enough idles to take them in.
-    void send(const std::function<void()>& events)
+    // Enough idles to take in the events the server has sent.
+    void settle()
     {
-        events();
-        XSync(host, False);
         // The events are queued for the kit's connection once the server has
         // handled the requests; a round trip on it proves they have arrived.
         XSync(x11->getDisplay(), False);
@@ -124,89 +97,37 @@ protected:
         frame->idle();
         XSync(x11->getDisplay(), False);
     }
-    void moveTo(int x, int y)
-    {
-        int rx = 0, ry = 0;
-        Window child;
-        XTranslateCoordinates(host, hostWindow, DefaultRootWindow(host), x, y, &rx, &ry, &child);
-        XTestFakeMotionEvent(host, DefaultScreen(host), rx, ry, 0);
-    }
-    void button(unsigned int number, bool down) { XTestFakeButtonEvent(host, number, down ? True : False, 0); }
-    void key(KeySym sym, bool down) { XTestFakeKeyEvent(host, XKeysymToKeycode(host, sym), down ? True : False, 0); }
+    void send(const std::function<void()>& events) { user->act(events, [this] { settle(); }); }
+    void moveTo(int x, int y) { user->moveTo(hostWindow, x, y); }
+    void button(unsigned int number, bool down) { user->button(number, down); }
+    void key(KeySym sym, bool down) { user->key(sym, down); }
     void click(int x, int y, unsigned int number = 1, std::vector<KeySym> modifiers = {})
     {
-        send([&] {
-            for (KeySym m : modifiers)
-                key(m, true);
-            moveTo(x, y);
-            button(number, true);
-        });
-        send([&] {
-            button(number, false);
-            for (KeySym m : modifiers)
-                key(m, false);
-        });
+        user->click(hostWindow, x, y, [this] { settle(); }, number, modifiers);
     }
 
     // 0xRRGGBB of the host window's pixels.
     std::vector<std::uint32_t> screenshot(int width, int height)
     {
         XSync(x11->getDisplay(), False);
-        XSync(host, False);
-        XImage* image = XGetImage(host, hostWindow, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  AllPlanes, ZPixmap);
-        std::vector<std::uint32_t> pixels;
-        if (!image)
-            return pixels;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xffffffu);
-        XDestroyImage(image);
-        return pixels;
+        return user->pixels(hostWindow, width, height);
     }
 
-    static std::vector<std::uint32_t> pixelsOf(cairo_surface_t* s)
-    {
-        std::vector<std::uint32_t> pixels;
-        for (int y = 0; y < cairo_image_surface_get_height(s); ++y)
-            for (int x = 0; x < cairo_image_surface_get_width(s); ++x)
-                pixels.push_back(pixel(s, x, y));
-        return pixels;
-    }
+    static std::vector<std::uint32_t> pixelsOf(cairo_surface_t* s) { return surfacePixels(s); }
 
     // Keeps a screenshot for a person to look at, beside the test.
     static void writeScreenshot(const std::vector<std::uint32_t>& pixels, int width, int height, const char* name)
     {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-        cairo_surface_flush(s);
-        unsigned char* data = cairo_image_surface_get_data(s);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                reinterpret_cast<std::uint32_t*>(data + y * cairo_image_surface_get_stride(s))[x] =
-                    pixels[static_cast<std::size_t>(y * width + x)];
-        cairo_surface_mark_dirty(s);
-        EXPECT_EQ(cairo_surface_write_to_png(s, (std::string(LOWTIDE_PICTURE_DIR) + "/" + name).c_str()),
-                  CAIRO_STATUS_SUCCESS);
-        cairo_surface_destroy(s);
+        EXPECT_TRUE(writePng(pixels, width, height, std::string(LOWTIDE_PICTURE_DIR) + "/" + name));
     }
 
-    // How many pixels differ, and the first that does.
     static std::string difference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int width)
     {
-        if (a.size() != b.size())
-            return "sizes differ";
-        std::size_t count = 0, first = 0;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (a[i] != b[i] && count++ == 0)
-                first = i;
-        if (!count)
-            return "";
-        char text[128];
-        std::snprintf(text, sizeof text, "%zu pixels differ, first at %zu,%zu", count, first % width, first / width);
-        return text;
+        return pixelDifference(a, b, width);
     }
 
     Display* host = nullptr;
+    std::unique_ptr<XUser> user;
     Window hostWindow = 0;
     StubEffect* effect = nullptr;
     RecordingEditor* editor = nullptr;

@@ -31,7 +31,7 @@ std::string attribute(const std::string& xml, const std::string& element, const 
     return tag.substr(v, tag.find('"', v) - v);
 }
 
-TEST(ArdourScanner, FindsTheBundleWithItsIdentityAndChannels)
+TEST(ArdourScanner, FindsTheBundleWithItsIdentityChannelsAndEditor)
 {
     if (access(kScanner, X_OK) != 0)
         GTEST_SKIP() << kScanner << " is not installed (Debian package ardour)";
@@ -74,6 +74,7 @@ TEST(ArdourScanner, FindsTheBundleWithItsIdentityAndChannels)
     EXPECT_EQ(attribute(text, "VST2Info", "n_outputs"), "2");
     EXPECT_EQ(attribute(text, "VST2Info", "can_process_replace"), "1");
     EXPECT_EQ(attribute(text, "VST2Info", "category"), "Effect");
+    EXPECT_EQ(attribute(text, "VST2Info", "has_editor"), "1");
 
     std::system((std::string("rm -rf '") + cache + "'").c_str());
 }

@@ -1,6 +1,7 @@
 #include "LoadedBundle.h"
 
 #include "plugin/Effect.h"
+#include "tests/support/ObjectFile.h"
 
 #include <cmath>
 #include <cstddef>
@@ -47,17 +48,7 @@ TEST(BundleEntry, ExportsOnlyTheEntryAndRefusesAHostWithoutVersion)
     ASSERT_NE(bundle.entry, nullptr);
     EXPECT_EQ(dlsym(bundle.handle, "createEffectInstance"), nullptr);
     // Nothing of ours but the entry may be seen by the host's symbol lookup.
-    FILE* nm = popen("nm -D --defined-only '" LOWTIDE_VST_SO "' 2>&1", "r");
-    ASSERT_NE(nm, nullptr);
-    std::vector<std::string> exported;
-    char line[512];
-    while (std::fgets(line, sizeof line, nm)) {
-        std::string s(line);
-        const std::size_t space = s.rfind(' ');
-        exported.push_back(s.substr(space + 1, s.find_last_not_of("\r\n") - space));
-    }
-    EXPECT_EQ(pclose(nm), 0);
-    EXPECT_EQ(exported, std::vector<std::string>{"VSTPluginMain"});
+    EXPECT_EQ(exportedSymbols(LOWTIDE_VST_SO), std::vector<std::string>{"VSTPluginMain"});
     EXPECT_EQ(dlsym(bundle.handle, "main"), nullptr);
 
     VstHost& host = LoadedBundle::host();
@@ -96,10 +87,10 @@ TEST_F(BundleTest, DescriptorMatchesTheBinaryLayoutHostsRead)
     EXPECT_EQ(effect->numInputs, 2);
     EXPECT_EQ(effect->numOutputs, 2);
     EXPECT_EQ(effect->object != nullptr, true);
-    // Has-editor only with an editor; can-mono and can-replacing always; no chunks.
-    EXPECT_EQ(effect->flags & ~effFlagsHasEditor, effFlagsCanMono | effFlagsCanReplacing);
-    EXPECT_EQ((effect->flags & effFlagsHasEditor) != 0, object()->getEditor() != nullptr);
-    EXPECT_EQ(effect->flags & effFlagsProgramChunks, 0);
+    // Has-editor, can-mono and can-replacing; no chunks.
+    EXPECT_EQ(effect->flags, 25);
+    EXPECT_EQ(effect->flags, effFlagsHasEditor | effFlagsCanMono | effFlagsCanReplacing);
+    EXPECT_NE(object()->getEditor(), nullptr);
 }
 
 // Every field where the published interface puts it, for 64- and 32-bit

@@ -1,6 +1,7 @@
 #include "LoadedBundle.h"
 
-#include "platform/vst/AEffEditor.h"
+#include "editor/EffectEditor.h"
+#include "platform/gui/CControl.h"
 #include "plugin/Effect.h"
 
 #include <cstring>
@@ -144,50 +145,29 @@ TEST_F(EffectTest, AccumulatingTwinAddsAndFollowsEveryLength)
     EXPECT_EQ(outL, std::vector<float>(4, 2.0f));
 }
 
-class CountingEditor : public AEffEditor {
-public:
-    CountingEditor(AudioEffect* effect, int* destroyed) : AEffEditor(effect), destroyed(destroyed) {}
-    ~CountingEditor() override { ++*destroyed; }
-    bool getRect(ERect** r) override
-    {
-        *r = &rect;
-        return true;
-    }
-    bool open(void* ptr) override
-    {
-        AEffEditor::open(ptr);
-        return true;
-    }
-    ERect rect{0, 0, 182, 517};
-    int* destroyed;
-};
-
-TEST(EffectEditor, RegisteringAnEditorRaisesTheFlagAndHandsOverOwnership)
+TEST(EffectEditor, TheEffectCreatesItsEditorAndTheDispatcherForwardsTheEditorOpcodes)
 {
-    int destroyed = 0;
-    {
-        Effect effect(VstHost::callback);
-        AEffect* e = effect.getAeffect();
-        EXPECT_EQ(effect.getEditor(), nullptr);
-        EXPECT_EQ(e->flags, effFlagsCanMono | effFlagsCanReplacing);
-        EXPECT_EQ(e->dispatcher(e, effEditOpen, 0, 0, nullptr, 0), 0);
+    Effect effect(VstHost::callback);
+    AEffect* e = effect.getAeffect();
+    EXPECT_EQ(e->flags, 25) << "has-editor, can-mono and can-replacing";
+    auto* editor = dynamic_cast<EffectEditor*>(effect.getEditor());
+    ASSERT_NE(editor, nullptr);
 
-        auto* editor = new CountingEditor(&effect, &destroyed);
-        EXPECT_EQ(effect.getEditor(), editor);
-        EXPECT_EQ(e->flags, effFlagsHasEditor | effFlagsCanMono | effFlagsCanReplacing);
-
-        ERect* rect = nullptr;
-        EXPECT_EQ(e->dispatcher(e, effEditGetRect, 0, 0, &rect, 0), 1);
-        ASSERT_NE(rect, nullptr);
-        EXPECT_EQ(rect->right, 517);
-        int window = 0;
-        EXPECT_EQ(e->dispatcher(e, effEditOpen, 0, 0, &window, 0), 1);
-        EXPECT_TRUE(editor->isOpen());
-        e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0);
-        e->dispatcher(e, effEditClose, 0, 0, nullptr, 0);
-        EXPECT_FALSE(editor->isOpen());
-    }
-    EXPECT_EQ(destroyed, 1);
+    ERect* rect = nullptr;
+    EXPECT_EQ(e->dispatcher(e, effEditGetRect, 0, 0, &rect, 0), 1);
+    ERect* own = nullptr;
+    editor->getRect(&own);
+    EXPECT_EQ(rect, own);
+    // Without a window the frame lives offscreen.
+    EXPECT_EQ(e->dispatcher(e, effEditOpen, 0, 0, nullptr, 0), 1);
+    EXPECT_NE(editor->getFrame(), nullptr);
+    e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0);
+    effect.setParameter(2, 0.25f);
+    EXPECT_EQ(editor->getParamControl(2)->getValue(), 0.25f) << "told last, after the value is stored";
+    e->dispatcher(e, effEditClose, 0, 0, nullptr, 0);
+    EXPECT_EQ(editor->getFrame(), nullptr);
+    e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0);
+    effect.setParameter(2, 0.5f);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "plugin/Effect.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -197,10 +198,14 @@ TEST_F(Parameters, ProgramNumbersOutsideTheTenChangeNothing)
 {
     program(4);
     Effect* fx = static_cast<Effect*>(static_cast<AudioEffect*>(effect->object));
-    // Through the dispatcher (which passes on numbers below 10 only) and the
-    // way an adapter calls the virtual operation directly.
-    program(10);
-    program(-1);
+    // Through the dispatcher (which passes on 0..9 only, judged as the whole
+    // pointer-sized value) and the way an adapter calls the virtual operation
+    // directly.
+    std::vector<std::uint64_t> outside = {10, std::uint64_t(-1)};
+    if (sizeof(VstIntPtr) == 8)
+        outside.insert(outside.end(), {0xffffffff00000003ull, 0x100000003ull, 0x8000000000000000ull});
+    for (std::uint64_t value : outside)
+        program(static_cast<VstIntPtr>(value));
     fx->setProgram(10);
     fx->setProgram(-1);
     EXPECT_EQ(currentProgram(), 4);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -54,6 +55,36 @@ TEST(AllocationFailure, NoFailedAllocationOfALongerBlockThrowsIntoTheHost)
     }
     EXPECT_EQ(refused, 0) << "the block needs fewer than " << successes << " allocations";
     EXPECT_GT(successes, 10) << "each buffer of the chain has had its failure";
+}
+
+// Construction, the editor's included: every allocation of it may fail, and
+// the failure comes out as std::bad_alloc with nothing left behind (the
+// sanitizer build sees a leak or a second delete), or the effect is whole.
+TEST(AllocationFailure, ConstructionThatRunsOutOfMemoryThrowsAndLeavesNothingBehind)
+{
+    int refused = 1;
+    int successes = 0;
+    for (; refused > 0 && successes < 2000; ++successes) {
+        SCOPED_TRACE(::testing::Message() << "the first " << successes << " allocations succeed");
+        AudioEffect* made = nullptr;
+        bool threw = false;
+        {
+            allocation::Failure failure(successes);
+            try {
+                made = createEffectInstance(VstHost::callback);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            refused = failure.refused();
+        }
+        EXPECT_NE(threw, made != nullptr);
+        if (made) {
+            EXPECT_EQ(made->getAeffect()->flags & effFlagsHasEditor, effFlagsHasEditor);
+            delete made;
+        }
+    }
+    EXPECT_EQ(refused, 0) << "construction needs fewer than " << successes << " allocations";
+    EXPECT_GT(successes, 5);
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <atomic>
 #include <random>
+#include <thread>
 
 using allocation::Counter;
 
@@ -43,6 +46,32 @@ TEST_F(RealtimeSafety, TheCounterSeesAnAllocation)
     if (allocation::countsMalloc()) {
         EXPECT_EQ(mallocAndFree, 2);
     }
+}
+
+TEST_F(RealtimeSafety, TheThreadCounterSeesItsOwnThreadAlone)
+{
+    std::atomic<int> stage(0);
+    std::thread other([&stage] {
+        while (stage.load() != 1) {
+        }
+        int* volatile p = new int(4);
+        delete p;
+        stage.store(2);
+    });
+    long whileOtherAllocated = -1, afterOwn = -1;
+    {
+        allocation::ThreadCounter counter;
+        stage.store(1);
+        while (stage.load() != 2) {
+        }
+        whileOtherAllocated = counter.count();
+        int* volatile p = new int(5);
+        delete p;
+        afterOwn = counter.count();
+    }
+    other.join();
+    EXPECT_EQ(whileOtherAllocated, 0);
+    EXPECT_EQ(afterOwn, 2);
 }
 
 TEST_F(RealtimeSafety, NoAllocationForBlocksUpToTheLongestSeenAtAnyRateAlreadySet)
@@ -83,4 +112,26 @@ TEST_F(RealtimeSafety, NoAllocationInParameterAndProgramChanges)
         host.run(256);
     }
     EXPECT_EQ(counter.count(), 0);
+}
+
+TEST_F(RealtimeSafety, NoAllocationWhileRecoveringFromBadValues)
+{
+    host.run(512);
+    const float program0Band1 = host.fx->getParameter(kEqBand1Param);
+    int silentBlocks = 0;
+    Counter counter;
+    const float kept = host.in[100];
+    for (int block = 0; block < 40; ++block) {
+        host.in[100] = block % 7 == 2 ? std::nanf("") : kept;
+        // A band so far beyond its range that its filter overflows, then the
+        // program's value again.
+        if (block == 10)
+            host.fx->setParameter(kEqBand1Param, 100.0f);
+        if (block == 12)
+            host.fx->setParameter(kEqBand1Param, program0Band1);
+        host.run(512);
+        silentBlocks += std::all_of(host.left.begin(), host.left.begin() + 512, [](float v) { return v == 0.0f; });
+    }
+    EXPECT_EQ(counter.count(), 0);
+    EXPECT_GT(silentBlocks, 0) << "the recovery ran";
 }

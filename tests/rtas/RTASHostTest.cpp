@@ -7,6 +7,7 @@
 
 #include "platform/vst/VstClient.h"
 #include "platform/vst/VstHost.h"
+#include "tests/support/ObjectFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -51,22 +52,6 @@ public:
     VstHost host;
     AEffect* effect;
 };
-
-std::vector<std::string> exportedSymbols(const char* path)
-{
-    std::vector<std::string> names;
-    FILE* nm = popen((std::string("nm -D --defined-only '") + path + "' 2>&1").c_str(), "r");
-    if (!nm)
-        return names;
-    char line[512];
-    while (std::fgets(line, sizeof line, nm)) {
-        std::string s(line);
-        const std::size_t space = s.rfind(' ');
-        names.push_back(s.substr(space + 1, s.find_last_not_of("\r\n") - space));
-    }
-    pclose(nm);
-    return names;
-}
 
 // The number of samples at which two renders differ.
 std::size_t differences(const std::vector<float>& a, const std::vector<float>& b)

@@ -20,10 +20,15 @@ std::atomic<long> allocations{0};
 thread_local int successesLeft = -1;
 thread_local int refusedHere = 0;
 
+// The count of the innermost ThreadCounter alive on this thread, or null.
+thread_local long* threadCount = nullptr;
+
 void note()
 {
     if (counters.load(std::memory_order_relaxed) > 0)
         allocations.fetch_add(1, std::memory_order_relaxed);
+    if (threadCount)
+        ++*threadCount;
 }
 
 bool refuse()
@@ -161,6 +166,21 @@ Counter::Counter()
 Counter::~Counter() { counters.fetch_sub(1); }
 
 long Counter::count() const { return allocations.load(); }
+
+ThreadCounter::ThreadCounter() : own(0), outer(threadCount)
+{
+    threadCount = &own;
+}
+
+ThreadCounter::~ThreadCounter()
+{
+    threadCount = outer;
+}
+
+long ThreadCounter::count() const
+{
+    return own;
+}
 
 Failure::Failure(int successes)
 {

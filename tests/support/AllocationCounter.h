@@ -21,6 +21,22 @@ public:
     long count() const;
 };
 
+// The same for the allocations and releases made on the thread that makes
+// it, whatever other threads do meanwhile.
+class ThreadCounter {
+public:
+    ThreadCounter();
+    ~ThreadCounter();
+    ThreadCounter(const ThreadCounter&) = delete;
+    ThreadCounter& operator=(const ThreadCounter&) = delete;
+
+    long count() const;
+
+private:
+    long own;
+    long* outer;
+};
+
 // On the thread that makes it: the first `successes` allocations of new and
 // new[] succeed and every later one fails (new throws std::bad_alloc, the
 // nothrow forms return null), until the Failure is destroyed. malloc is left

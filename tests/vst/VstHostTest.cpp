@@ -249,4 +249,29 @@ TEST(VstHost, CallsFromSeveralThreadsAreAllRecorded)
     EXPECT_EQ(host.count(audioMasterIdle), 1000u);
 }
 
+TEST(VstHost, TakingTheRecordWhileAnotherThreadReportsLosesNoCall)
+{
+    const int total = 20000;
+    VstHost host(total);
+    StandInEffect standIn;
+    host.adopt(&standIn.effect);
+    std::thread reporter([&standIn] {
+        for (int i = 0; i < total; ++i)
+            report(&standIn.effect, audioMasterAutomate, i);
+    });
+    std::vector<VstInt32> seen;
+    std::vector<VstHost::Call> batch;
+    while (seen.size() < static_cast<std::size_t>(total)) {
+        host.take(batch);
+        for (const VstHost::Call& c : batch)
+            seen.push_back(c.index);
+    }
+    reporter.join();
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(total));
+    for (int i = 0; i < total; ++i)
+        ASSERT_EQ(seen[static_cast<std::size_t>(i)], i) << "in order, none twice, none lost";
+    EXPECT_TRUE(host.calls().empty());
+    EXPECT_EQ(host.dropped(), 0u);
+}
+
 }  // namespace

@@ -1,0 +1,38 @@
+#include "editor/CMyVerticalSwitch.h"
+
+#include "editor/shouldIgnoreMouseDown.h"
+
+CMyVerticalSwitch::CMyVerticalSwitch(const CRect& size, CControlListener* listener, long tag, long subPixmaps,
+                                     long heightOfOneImage, long iMaxPositions, CBitmap* background,
+                                     const CPoint& offset)
+    : CVerticalSwitch(size, listener, tag, subPixmaps, heightOfOneImage, iMaxPositions, background, offset)
+{
+}
+
+CMyVerticalSwitch::~CMyVerticalSwitch() {}
+
+CMouseEventResult CMyVerticalSwitch::onMouseDown(CPoint& where, const long& buttons)
+{
+    if (shouldIgnoreMouseDown(this, where, buttons))
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    // The kit's press starts the edit, applies a command-click's default
+    // (not inverted) and otherwise goes on to onMouseMoved below.
+    return CVerticalSwitch::onMouseDown(where, buttons);
+}
+
+CMouseEventResult CMyVerticalSwitch::onMouseMoved(CPoint& where, const long& buttons)
+{
+    if (!(buttons & kLButton))
+        return kMouseEventHandled;
+    const double pitch = static_cast<double>(heightOfOneImage) / static_cast<double>(iMaxPositions);
+    // Truncated toward zero: a little above the top still counts as the top position.
+    const long k = static_cast<long>(static_cast<double>(where.v - size.top) / pitch);
+    float position = static_cast<float>(k) / static_cast<float>(iMaxPositions - 1);
+    if (position > 1.0f)
+        position = 1.0f;
+    else if (position < 0.0f)
+        position = 0.0f;
+    setValue(1.0f - position);
+    reportIfDirty();
+    return kMouseEventHandled;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/gui/CVerticalSwitch.h"
+
+// The kit's vertical switch behind the editor's click filter, upside down:
+// the top position gives 1 and the bottom one 0, so that a strip's last
+// image stands for the top position.
+class CMyVerticalSwitch : public CVerticalSwitch {
+public:
+    CMyVerticalSwitch(const CRect& size, CControlListener* listener, long tag, long subPixmaps,
+                      long heightOfOneImage, long iMaxPositions, CBitmap* background, const CPoint& offset);
+    ~CMyVerticalSwitch() override;
+
+    CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
+    // Reports and redraws only when the position changes.
+    CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override;
+};
