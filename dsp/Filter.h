@@ -80,8 +80,13 @@ public:
         h = History(cross.curBank, 0);
         return true;
     }
-    // The histories after such a loop.
-    void StoreSteadyHistory(const BiquadHistory& h) { StoreHistory(cross.curBank, 0, h); }
+    // After such a loop over count samples: the histories, and the dry
+    // copy's storage as process would have kept it.
+    void EndSteady(const BiquadHistory& h, int count)
+    {
+        StoreHistory(cross.curBank, 0, h);
+        bypass.KeepDryFor(count);
+    }
     // A coefficient crossfade is running.
     bool IsFading() const { return cross.fading; }
     // A change waits for the next process to crossfade to it.
@@ -159,5 +164,5 @@ void Filter::ProcessChain(Filter* const (&chain)[N], double* buffer, int count)
     }
     Kernels::BiquadChain(c, h, N, buffer, count);
     for (int k = 0; k < N; ++k)
-        chain[k]->StoreSteadyHistory(h[k]);
+        chain[k]->EndSteady(h[k], count);
 }

@@ -500,7 +500,10 @@ bool LWT::SteadyToneToEqualiser(double* buffer, int count)
             return false;
     Kernels::ShapedChain(c, h, kTone, n, curve, invert, upBuf, buffer, count);
     for (int k = 0; k < n; ++k)
-        stages[k]->StoreSteadyHistory(h[k]);
+        stages[k]->EndSteady(h[k], count);
+    power.EndSteady(count);
+    if (n > kTone)
+        eq.EndSteady(count);
     DetectClip(upBuf, count);
     return true;
 }
@@ -515,7 +518,7 @@ void LWT::CabinetToVoicing(double* buffer, int count)
         steady = voicing[k]->SteadyBank(c[k], h[k]);
     if (steady && cabinet.ProcessThenChain(buffer, count, c, h, 3)) {
         for (int k = 0; k < 3; ++k)
-            voicing[k]->StoreSteadyHistory(h[k]);
+            voicing[k]->EndSteady(h[k], count);
         return;
     }
     cabinet.process(buffer, count);

@@ -99,6 +99,7 @@ bool LWTCabinet::ProcessThenChain(double* buffer, int count, const BiquadCoeffic
     // Fully switched in with no switch waiting, process would only convolve.
     if (!bypass.IsActive() || bypass.IsFading() || bypass.GetState() != 1.0)
         return false;
+    bypass.KeepDryFor(count);
     Run(buffer, count, [&](const double* taps, const double* x, int n, double* out) {
         Kernels::ConvolveChain(taps, x, n, kOutputFactor, c, hist, stages, out);
     });

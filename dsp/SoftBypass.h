@@ -57,6 +57,12 @@ public:
 
     void process(double* buffer, int count);
     void process(double* left, double* right, int count);
+    // What senddry keeps of the mono dry copy while the block is fully
+    // switched in: storage for blocks of count samples, so that a switch made
+    // later finds it grown. For owners that then run inside a longer loop
+    // rather than through their own process. It only grows: the contents
+    // matter only once senddry copies again.
+    void KeepDryFor(int count) { dryMissing = count > dryL.GetSize() && !dryL.Resize(count); }
     // Mixes N buffers with their dry copies, one mix for all of them.
     template <int N>
     void process(double* const (&buffers)[N], int count);

@@ -81,6 +81,8 @@ public:
     // bank's curve and sign, so that the stage can run inside a longer loop
     // (it keeps no state without feedback). False otherwise.
     bool SteadyCurve(TubeCurve& curve, bool& invert) const;
+    // After count samples so: the dry copy's storage as process would have kept it.
+    void EndSteady(int count) { bypass.KeepDryFor(count); }
     // A change waits for the next process to crossfade to it.
     bool IsPending() const { return xfade.IsPending(); }
     const SoftBypass& GetBypass() const { return bypass; }
