@@ -10,5 +10,9 @@ public:
                   CBitmap* background, const CPoint& offset);
     ~CMyKickButton() override;
 
+#if LOWTIDE_OLD_KIT
+    void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
+#else
     CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
+#endif
 };

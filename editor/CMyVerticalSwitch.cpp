@@ -2,6 +2,8 @@
 
 #include "editor/shouldIgnoreMouseDown.h"
 
+#include "platform/gui/CDrawContext.h"
+
 CMyVerticalSwitch::CMyVerticalSwitch(const CRect& size, CControlListener* listener, long tag, long subPixmaps,
                                      long heightOfOneImage, long iMaxPositions, CBitmap* background,
                                      const CPoint& offset)
@@ -11,6 +13,35 @@ CMyVerticalSwitch::CMyVerticalSwitch(const CRect& size, CControlListener* listen
 
 CMyVerticalSwitch::~CMyVerticalSwitch() {}
 
+float CMyVerticalSwitch::invertedValueAt(const CPoint& where) const
+{
+    const double pitch = static_cast<double>(heightOfOneImage) / static_cast<double>(iMaxPositions);
+    // Truncated toward zero: a little above the top still counts as the top position.
+    const long k = static_cast<long>(static_cast<double>(where.v - size.top) / pitch);
+    float position = static_cast<float>(k) / static_cast<float>(iMaxPositions - 1);
+    if (position > 1.0f)
+        position = 1.0f;
+    else if (position < 0.0f)
+        position = 0.0f;
+    return 1.0f - position;
+}
+
+#if LOWTIDE_OLD_KIT
+void CMyVerticalSwitch::mouse(CDrawContext* context, CPoint& where, long buttons)
+{
+    buttons = context->resolveButtons(buttons);
+    if (shouldIgnoreMouseDown(this, where, buttons))
+        return;
+    // A command-click's default value (1.0 on the panels) is not inverted.
+    if (!beginClickWithDefault(context, buttons))
+        return;
+    trackMouse(context, where, buttons, [this, context](const CPoint& at) {
+        setValue(invertedValueAt(at));
+        reportIfDirty(context);
+    });
+    endEdit();
+}
+#else
 CMouseEventResult CMyVerticalSwitch::onMouseDown(CPoint& where, const long& buttons)
 {
     if (shouldIgnoreMouseDown(this, where, buttons))
@@ -24,15 +55,8 @@ CMouseEventResult CMyVerticalSwitch::onMouseMoved(CPoint& where, const long& but
 {
     if (!(buttons & kLButton))
         return kMouseEventHandled;
-    const double pitch = static_cast<double>(heightOfOneImage) / static_cast<double>(iMaxPositions);
-    // Truncated toward zero: a little above the top still counts as the top position.
-    const long k = static_cast<long>(static_cast<double>(where.v - size.top) / pitch);
-    float position = static_cast<float>(k) / static_cast<float>(iMaxPositions - 1);
-    if (position > 1.0f)
-        position = 1.0f;
-    else if (position < 0.0f)
-        position = 0.0f;
-    setValue(1.0f - position);
+    setValue(invertedValueAt(where));
     reportIfDirty();
     return kMouseEventHandled;
 }
+#endif

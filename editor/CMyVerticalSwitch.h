@@ -11,7 +11,18 @@ public:
                       long heightOfOneImage, long iMaxPositions, CBitmap* background, const CPoint& offset);
     ~CMyVerticalSwitch() override;
 
+#if LOWTIDE_OLD_KIT
+    // The older kit's switch, inverted: a command-click sets the default and
+    // ends there; otherwise the switch follows the mouse for as long as the
+    // buttons of the press are held, inside one edit.
+    void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
+#else
     CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
     // Reports and redraws only when the position changes.
     CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override;
+#endif
+
+private:
+    // The value of the position at where, counted from the bottom.
+    float invertedValueAt(const CPoint& where) const;
 };

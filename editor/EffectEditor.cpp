@@ -19,9 +19,14 @@
 
 namespace {
 
-// What differs between the kits' builds of the editor is kept here.
+// What differs between the bundles' builds of the editor is kept here.
+#if LOWTIDE_RTAS_BUILD
+const char* const kVersionText = "1.2";
+const long kSliderHandleImage = 141;
+#else
 const char* const kVersionText = "1.3";
 const long kSliderHandleImage = 167;
+#endif
 
 const long kMainBackgroundImage = 128;
 const long kAboutBackgroundImage = 163;
@@ -319,7 +324,11 @@ void EffectEditor::setParameter(VstInt32 index, float)
     leaveFrame();
 }
 
+#if LOWTIDE_OLD_KIT
+void EffectEditor::valueChanged(CDrawContext*, CControl* control)
+#else
 void EffectEditor::valueChanged(CControl* control)
+#endif
 {
     const long tag = control->getTag();
     if (tag == kAboutTag) {

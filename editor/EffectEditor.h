@@ -8,6 +8,7 @@
 #include <atomic>
 
 class CControl;
+class CDrawContext;
 class CMovieBitmap;
 class CMyKickButton;
 class CTextLabel;
@@ -44,7 +45,12 @@ public:
     // The effect has stored a parameter: the control shows what the effect
     // now reports, whatever value came with the call.
     void setParameter(VstInt32 index, float value) override;
+#if LOWTIDE_OLD_KIT
+    // The older kit passes the click's drawing context too; it is not needed here.
+    void valueChanged(CDrawContext* context, CControl* control) override;
+#else
     void valueChanged(CControl* control) override;
+#endif
 
     void showGui();
     void showAbout();

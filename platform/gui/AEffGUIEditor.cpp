@@ -43,6 +43,26 @@ void AEffGUIEditor::idle()
         frame->idle();
 }
 
+#if LOWTIDE_OLD_KIT
+void AEffGUIEditor::draw(ERect* area)
+{
+    if (!frame)
+        return;
+    if (area)
+        frame->invalidRect(CRect(area->left, area->top, area->right, area->bottom));
+    else
+        frame->invalidRect(frame->getViewSize());
+}
+
+long AEffGUIEditor::mouse(long x, long y)
+{
+    if (!frame)
+        return 0;
+    frame->click(CPoint(x, y), -1);
+    return 1;
+}
+#endif
+
 bool AEffGUIEditor::beginEdit(long index)
 {
     return effect ? effect->beginEdit(static_cast<VstInt32>(index)) : false;

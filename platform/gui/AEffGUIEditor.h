@@ -26,6 +26,16 @@ public:
     // Parameter changes from the effect; the subclass shows them.
     virtual void setParameter(VstInt32, float) {}
 
+#if LOWTIDE_OLD_KIT
+    // What a host whose plug-in window the editor lives in asks of it while
+    // it is open: redraw a rectangle of the frame (the whole frame when rect
+    // is null), and a click at (x, y) in frame coordinates, which goes to
+    // the view under it with the buttons held now. mouse answers 1 when an
+    // open frame took the click.
+    virtual void draw(ERect* rect);
+    virtual long mouse(long x, long y);
+#endif
+
     bool beginEdit(long index) override;
     bool endEdit(long index) override;
     // From inside control handling: the editor's idle, then the host's idle

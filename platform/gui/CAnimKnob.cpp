@@ -1,5 +1,6 @@
 #include "platform/gui/CAnimKnob.h"
 
+#include "platform/gui/CDrawContext.h"
 #include "platform/gui/VSTGUIEditorInterface.h"
 
 #include <cmath>
@@ -22,14 +23,30 @@ void CAnimKnob::draw(CDrawContext* context)
     drawSubImage(context, background, subImageIndex(getValue(), subPixmaps), heightOfOneImage, offset);
 }
 
+void CAnimKnob::startDrag(const CPoint& where)
+{
+    mode = getEditor() ? getEditor()->getKnobMode() : static_cast<long>(kCircularMode);
+    firstPoint = where;
+    entryValue = getValue();
+}
+
+#if LOWTIDE_OLD_KIT
+void CAnimKnob::mouse(CDrawContext* context, CPoint& where, long buttons)
+{
+    if (!beginClickWithDefault(context, buttons))
+        return;
+    startDrag(where);
+    // At the press itself a linear drag has not moved: the value stays.
+    trackMouse(context, where, buttons, [this, context](const CPoint& at) { followMouse(at, context); });
+    endEdit();
+}
+#else
 CMouseEventResult CAnimKnob::onMouseDown(CPoint& where, const long& buttons)
 {
     const CMouseEventResult start = beginPressWithDefault(buttons);
     if (start != kMouseEventHandled)
         return start;
-    mode = getEditor() ? getEditor()->getKnobMode() : static_cast<long>(kCircularMode);
-    firstPoint = where;
-    entryValue = getValue();
+    startDrag(where);
     if (mode != kLinearMode)
         followMouse(where);
     return kMouseEventHandled;
@@ -47,8 +64,9 @@ CMouseEventResult CAnimKnob::onMouseUp(CPoint&, const long&)
     endEdit();
     return kMouseEventHandled;
 }
+#endif
 
-void CAnimKnob::followMouse(const CPoint& where)
+void CAnimKnob::followMouse(const CPoint& where, CDrawContext* context)
 {
     const float range = vmax - vmin;
     if (mode == kLinearMode) {
@@ -65,5 +83,5 @@ void CAnimKnob::followMouse(const CPoint& where)
         setValue(vmin + static_cast<float>((angle + 0.75 * pi) / (1.5 * pi)) * range);
     }
     bounceValue();
-    reportIfDirty();
+    reportIfDirty(context);
 }

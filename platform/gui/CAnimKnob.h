@@ -16,15 +16,21 @@ public:
     ~CAnimKnob() override;
 
     void draw(CDrawContext* context) override;
+#if LOWTIDE_OLD_KIT
+    void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
+#else
     CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const long& buttons) override;
+#endif
 
     long getNumSubPixmaps() const { return subPixmaps; }
     CCoord getHeightOfOneImage() const { return heightOfOneImage; }
 
 protected:
-    void followMouse(const CPoint& where);
+    // A drag begins at where: the editor's knob mode and the value at the press are taken.
+    void startDrag(const CPoint& where);
+    void followMouse(const CPoint& where, CDrawContext* context = nullptr);
 
     long subPixmaps;
     CCoord heightOfOneImage;

@@ -190,6 +190,7 @@ CBitmap::CBitmap(long resourceID) : resourceID(resourceID), surface(nullptr), wi
         if (load(base + type, type))
             return;
     }
+    // The older kit's PICT resource has nowhere to come from here (see the header).
 }
 
 CBitmap::~CBitmap()

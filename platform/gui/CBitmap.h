@@ -11,7 +11,10 @@ class CDrawContext;
 // An image of the plug-in bundle, addressed by resource id: the file
 // "bmpNNNNN" of Contents/Resources, tried as png, bmp, jpg and pict in that
 // order; the first that loads is used. An image that none of them gives has
-// size 0 x 0 and draws nothing.
+// size 0 x 0 and draws nothing. A pict file is found but never decoded. The
+// older kit would go on to PICT resource N of the plug-in's resource fork; a
+// Linux shared object and its bundle have no resource fork, so that step
+// finds nothing there and the image stays empty.
 class CBitmap : public CBaseObject {
 public:
     explicit CBitmap(long resourceID);

@@ -2,9 +2,15 @@
 
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CControlListener.h"
+#include "platform/gui/CDrawContext.h"
 #include "platform/gui/CFrame.h"
+#include "platform/gui/VSTGUIEditorInterface.h"
 
 #include <cmath>
+#if LOWTIDE_OLD_KIT
+#include <chrono>
+#include <thread>
+#endif
 
 CControl::CControl(const CRect& size, CControlListener* listener, long tag, CBitmap* background)
     : CView(size),
@@ -47,14 +53,32 @@ void CControl::endEdit()
         getFrame()->endEdit(tag);
 }
 
-bool CControl::checkDefaultValue(long buttons)
+bool CControl::checkDefaultValue(long buttons, CDrawContext* context)
 {
     if (buttons != (kLButton | kControl))
         return false;
     value.store(getDefaultValue());
-    if (isDirty() && listener)
-        listener->valueChanged(this);
+    if (isDirty())
+        tellListener(context);
     return true;
+}
+
+void CControl::tellListener(CDrawContext* context)
+{
+    if (!listener)
+        return;
+#if LOWTIDE_OLD_KIT
+    listener->valueChanged(context, this);
+#else
+    (void)context;
+    listener->valueChanged(this);
+#endif
+}
+
+void CControl::doIdleStuff()
+{
+    if (getEditor())
+        getEditor()->doIdleStuff();
 }
 
 void CControl::setDirty(bool val)
@@ -76,6 +100,31 @@ void CControl::drawRect(CDrawContext* context, const CRect& updateRect)
     oldValue.store(drawn);
 }
 
+#if LOWTIDE_OLD_KIT
+void CControl::trackMouse(CDrawContext* context, CPoint& where, long buttons,
+                          const std::function<void(const CPoint&)>& turn)
+{
+    do {
+        turn(where);
+        // The mouse is polled, not waited for: a pause per turn keeps the
+        // loop from taking a whole processor while the user holds a button.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        context->getMouseLocation(where);
+        doIdleStuff();
+    } while (context->getMouseButtons() == buttons);
+}
+
+bool CControl::beginClickWithDefault(CDrawContext* context, long& buttons)
+{
+    buttons = context->resolveButtons(buttons);
+    if (!getMouseEnabled() || !(buttons & kLButton))
+        return false;
+    if (checkDefaultValue(buttons, context))
+        return false;
+    beginEdit();
+    return true;
+}
+#else
 CMouseEventResult CControl::onMouseDown(CPoint&, const long&)
 {
     return kMouseEventNotHandled;
@@ -92,6 +141,7 @@ CMouseEventResult CControl::beginPressWithDefault(long buttons)
     }
     return kMouseEventHandled;
 }
+#endif
 
 float CControl::normalized(float val) const
 {
@@ -104,10 +154,10 @@ float CControl::normalized(float val) const
     return position;
 }
 
-void CControl::reportIfDirty()
+void CControl::reportIfDirty(CDrawContext* context)
 {
-    if (isDirty() && listener)
-        listener->valueChanged(this);
+    if (isDirty())
+        tellListener(context);
     if (isDirty())
         invalid();
 }

@@ -3,6 +3,9 @@
 #include "platform/gui/CView.h"
 
 #include <atomic>
+#if LOWTIDE_OLD_KIT
+#include <functional>
+#endif
 
 class CBitmap;
 class CControlListener;
@@ -56,24 +59,47 @@ public:
 
     // A press of exactly the left button and command sets the default value
     // and tells the listener when that changed the value; true when it did act.
-    virtual bool checkDefaultValue(long buttons);
+    // context: the click's, in the older kit.
+    virtual bool checkDefaultValue(long buttons, CDrawContext* context = nullptr);
 
     void setDirty(bool val = true) override;
     bool isDirty() const override;
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
 
+#if !LOWTIDE_OLD_KIT
     CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
+#endif
 
 protected:
+#if LOWTIDE_OLD_KIT
+    // How the older kit's controls follow a click: turn(where) with the
+    // press's position, then the mouse's position is read into where and the
+    // idle processing runs, and so on for as long as the buttons held equal
+    // buttons.
+    void trackMouse(CDrawContext* context, CPoint& where, long buttons,
+                    const std::function<void(const CPoint&)>& turn);
+    // The start of a click on a control that has a default value, with
+    // buttons resolved (-1: the ones held now): false when the control does
+    // not take it (not mouse-enabled, no left button) or when a command-click
+    // has set the default; otherwise the edit has begun and the click goes on.
+    bool beginClickWithDefault(CDrawContext* context, long& buttons);
+#else
     // The start of a press on a control that has a default value: without
     // the left button kMouseEventNotHandled; the edit begins; a command-click
     // then sets the default, ends the edit and gives
     // kMouseDownEventHandledButDontNeedMovedOrUpEvents; anything else gives
     // kMouseEventHandled and the press goes on.
     CMouseEventResult beginPressWithDefault(long buttons);
+#endif
+    // The listener hears of the control's change (with the click's drawing
+    // context in the older kit).
+    void tellListener(CDrawContext* context);
     // Tells the listener of a change and asks for a redraw, each only while
     // the control is dirty.
-    void reportIfDirty();
+    void reportIfDirty(CDrawContext* context = nullptr);
+    // The editor's idle processing from inside a click: it redraws, idles
+    // the editor and the host.
+    void doIdleStuff();
     // Where val stands between vmin and vmax, from 0 to 1; NaN counts as 0.
     float normalized(float val) const;
     // The sub-image of a strip of count images that a value between vmin and

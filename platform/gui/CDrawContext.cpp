@@ -1,13 +1,51 @@
 #include "platform/gui/CDrawContext.h"
 
+#include "platform/gui/PlatformFrame.h"
+
 #include <cairo.h>
 
 #include <cmath>
 
+#if LOWTIDE_OLD_KIT
+CDrawContext::CDrawContext(cairo_t* cr, PlatformFrame* pointer)
+    : cr(cr),
+      fillColor(kBlackCColor),
+      frameColor(kBlackCColor),
+      fontColor(kWhiteCColor),
+      font(kNormalFont),
+      pointer(pointer)
+{
+}
+
+void CDrawContext::getMouseLocation(CPoint& where)
+{
+    CPoint at;
+    long buttons = 0;
+    if (!pointer || !pointer->readPointer(at, buttons))
+        return;
+    // The pointer comes in the frame's coordinates; the views' origin is
+    // wherever the containers have moved the drawing to.
+    double x = static_cast<double>(at.h);
+    double y = static_cast<double>(at.v);
+    cairo_device_to_user(cr, &x, &y);
+    where = CPoint(static_cast<CCoord>(std::floor(x)), static_cast<CCoord>(std::floor(y)));
+}
+
+long CDrawContext::getMouseButtons()
+{
+    CPoint at;
+    long buttons = 0;
+    if (!pointer)
+        return 0;
+    pointer->readPointer(at, buttons);
+    return buttons;
+}
+#else
 CDrawContext::CDrawContext(cairo_t* cr)
     : cr(cr), fillColor(kBlackCColor), frameColor(kBlackCColor), fontColor(kWhiteCColor), font(kNormalFont)
 {
 }
+#endif
 
 CDrawContext::~CDrawContext() {}
 

@@ -6,6 +6,7 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+class PlatformFrame;
 
 enum CHoriTxtAlign {
     kLeftText = 0,
@@ -16,9 +17,17 @@ enum CHoriTxtAlign {
 // Drawing on a cairo context in the coordinates of the view being drawn.
 // Everything is drawn on whole pixels, so the same views give the same
 // pixels on every surface.
+//
+// In the older kit a context also reads the mouse, from the home of the
+// frame it draws for (pointer), in the same coordinates as it draws.
 class CDrawContext {
 public:
+#if LOWTIDE_OLD_KIT
+    // cr's device space is the frame's; without a pointer no mouse is read.
+    explicit CDrawContext(cairo_t* cr, PlatformFrame* pointer = nullptr);
+#else
     explicit CDrawContext(cairo_t* cr);
+#endif
     ~CDrawContext();
 
     cairo_t* getCairo() const { return cr; }
@@ -43,6 +52,15 @@ public:
     // The part of image that starts at (offset) into dest, clipped to dest.
     void drawImage(cairo_surface_t* image, const CRect& dest, const CPoint& offset);
 
+#if LOWTIDE_OLD_KIT
+    // Where the mouse is now; where keeps its value when the position cannot be read.
+    void getMouseLocation(CPoint& where);
+    // The buttons and modifiers held now; none when the mouse cannot be read.
+    long getMouseButtons();
+    // buttons itself, or for -1 the buttons held now.
+    long resolveButtons(long buttons) { return buttons == -1 ? getMouseButtons() : buttons; }
+#endif
+
 private:
     void setSource(const CColor& color);
 
@@ -51,4 +69,7 @@ private:
     CColor frameColor;
     CColor fontColor;
     CFontRef font;
+#if LOWTIDE_OLD_KIT
+    PlatformFrame* pointer;
+#endif
 };

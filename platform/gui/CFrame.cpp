@@ -12,8 +12,7 @@ CFrame::CFrame(const CRect& size, void* systemWindow, VSTGUIEditorInterface* edi
       systemWindow(systemWindow),
       platform(PlatformFrame::create(systemWindow, size.width(), size.height())),
       inEvents(false),
-      inRedraw(false),
-      trackedButton(0)
+      inRedraw(false)
 {
     parentFrame = this;
     setDirty(true);
@@ -99,6 +98,30 @@ bool CFrame::endEdit(long index)
     return editor ? editor->endEdit(index) : false;
 }
 
+#if LOWTIDE_OLD_KIT
+void CFrame::click(const CPoint& where, long buttons)
+{
+    cairo_surface_t* buffer = platform->getBackBuffer();
+    if (!buffer)
+        return;
+    cairo_t* cr = cairo_create(buffer);
+    {
+        CDrawContext context(cr, platform.get());
+        CPoint at = where;
+        mouse(&context, at, buttons);
+    }
+    cairo_destroy(cr);
+}
+
+void CFrame::platformOnMouseDown(const CPoint& where, long buttons, long)
+{
+    click(where, buttons);
+}
+
+void CFrame::platformOnMouseMoved(const CPoint&, long) {}
+
+void CFrame::platformOnMouseUp(const CPoint&, long, long) {}
+#else
 void CFrame::platformOnMouseDown(const CPoint& where, long buttons, long button)
 {
     // Further buttons pressed during a drag only show up in the held buttons.
@@ -121,3 +144,4 @@ void CFrame::platformOnMouseUp(const CPoint& where, long buttons, long button)
     trackedButton = 0;
     mouseUpInside(where, buttons);
 }
+#endif

@@ -41,9 +41,19 @@ public:
 
     // Native mouse events, in frame coordinates. button is the one bit of the
     // button that went down or up; buttons holds the buttons and modifiers.
+    // In the older kit a press is a click (below), and moves and releases
+    // mean nothing: the view that took the click has followed the mouse.
     void platformOnMouseDown(const CPoint& where, long buttons, long button);
     void platformOnMouseMoved(const CPoint& where, long buttons);
     void platformOnMouseUp(const CPoint& where, long buttons, long button);
+
+#if LOWTIDE_OLD_KIT
+    // A click at where (frame coordinates) with these buttons, -1 for the
+    // ones held now: handed to the view under it with a drawing context
+    // whose mouse is this frame's home's. Returns when the view is done,
+    // which for most controls is when the buttons change.
+    void click(const CPoint& where, long buttons);
+#endif
 
 private:
     // Draws the rectangles into the back buffer and returns the area drawn.
@@ -54,6 +64,8 @@ private:
     std::unique_ptr<PlatformFrame> platform;
     bool inEvents;
     bool inRedraw;
+#if !LOWTIDE_OLD_KIT
     // The button whose press a view is following; 0 when none.
-    long trackedButton;
+    long trackedButton = 0;
+#endif
 };

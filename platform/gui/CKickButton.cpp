@@ -1,6 +1,7 @@
 #include "platform/gui/CKickButton.h"
 
 #include "platform/gui/CControlListener.h"
+#include "platform/gui/CDrawContext.h"
 
 CKickButton::CKickButton(const CRect& size, CControlListener* listener, long tag, CCoord heightOfOneImage,
                          CBitmap* background, const CPoint& offset)
@@ -15,6 +16,29 @@ void CKickButton::draw(CDrawContext* context)
     drawSubImage(context, background, getValue() == getMax() ? 1 : 0, heightOfOneImage, offset);
 }
 
+void CKickButton::followPress(const CPoint& where)
+{
+    if (size.pointInside(where))
+        setValue(entryState == 0.0f ? 1.0f : 0.0f);
+    else
+        setValue(entryState);
+    if (isDirty())
+        invalid();
+}
+
+#if LOWTIDE_OLD_KIT
+void CKickButton::mouse(CDrawContext* context, CPoint& where, long buttons)
+{
+    buttons = context->resolveButtons(buttons);
+    if (!getMouseEnabled() || !(buttons & kLButton))
+        return;
+    entryState = getValue();
+    if (buttons != kLButton)
+        return;
+    trackMouse(context, where, kLButton, [this](const CPoint& at) { followPress(at); });
+    tellListener(context);
+}
+#else
 CMouseEventResult CKickButton::onMouseDown(CPoint& where, const long& buttons)
 {
     if (!(buttons & kLButton))
@@ -26,14 +50,8 @@ CMouseEventResult CKickButton::onMouseDown(CPoint& where, const long& buttons)
 
 CMouseEventResult CKickButton::onMouseMoved(CPoint& where, const long& buttons)
 {
-    if (buttons & kLButton) {
-        if (size.pointInside(where))
-            setValue(entryState == 0.0f ? 1.0f : 0.0f);
-        else
-            setValue(entryState);
-        if (isDirty())
-            invalid();
-    }
+    if (buttons & kLButton)
+        followPress(where);
     return kMouseEventHandled;
 }
 
@@ -49,3 +67,4 @@ CMouseEventResult CKickButton::onMouseUp(CPoint&, const long&)
     endEdit();
     return kMouseEventHandled;
 }
+#endif

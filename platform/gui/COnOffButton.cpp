@@ -1,8 +1,7 @@
 #include "platform/gui/COnOffButton.h"
 
 #include "platform/gui/CBitmap.h"
-#include "platform/gui/CControlListener.h"
-#include "platform/gui/VSTGUIEditorInterface.h"
+#include "platform/gui/CDrawContext.h"
 
 #include <cmath>
 
@@ -22,18 +21,35 @@ void COnOffButton::draw(CDrawContext* context)
     background->draw(context, size, CPoint(0, off));
 }
 
+float COnOffButton::toggledValue() const
+{
+    return std::fabs(getValue()) >= 1.0f ? 0.0f : 1.0f;
+}
+
+void COnOffButton::press(float newValue, CDrawContext* context)
+{
+    setValue(newValue);
+    invalid();
+    doIdleStuff();
+    beginEdit();
+    tellListener(context);
+    endEdit();
+}
+
+#if LOWTIDE_OLD_KIT
+void COnOffButton::mouse(CDrawContext* context, CPoint&, long buttons)
+{
+    buttons = context->resolveButtons(buttons);
+    if (!getMouseEnabled() || !(buttons & kLButton))
+        return;
+    press(toggledValue(), context);
+}
+#else
 CMouseEventResult COnOffButton::onMouseDown(CPoint&, const long& buttons)
 {
     if (!(buttons & kLButton))
         return kMouseEventNotHandled;
-    // Off when the value's integer part is non-zero, on otherwise.
-    setValue(std::fabs(getValue()) >= 1.0f ? 0.0f : 1.0f);
-    invalid();
-    if (getEditor())
-        getEditor()->doIdleStuff();
-    beginEdit();
-    if (listener)
-        listener->valueChanged(this);
-    endEdit();
+    press(toggledValue(), nullptr);
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
+#endif

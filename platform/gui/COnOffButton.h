@@ -16,10 +16,20 @@ public:
     ~COnOffButton() override;
 
     void draw(CDrawContext* context) override;
+#if LOWTIDE_OLD_KIT
+    void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
+#else
     CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
+#endif
 
     long getStyle() const { return style; }
 
 protected:
+    // The kit's toggle: off when the value's integer part is non-zero, on otherwise.
+    float toggledValue() const;
+    // A press that passed the filters: the new value is shown, the idle
+    // processing runs, then the listener hears of it inside an edit.
+    void press(float newValue, CDrawContext* context);
+
     long style;
 };

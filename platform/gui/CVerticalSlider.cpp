@@ -1,6 +1,7 @@
 #include "platform/gui/CVerticalSlider.h"
 
 #include "platform/gui/CBitmap.h"
+#include "platform/gui/CDrawContext.h"
 
 CVerticalSlider::CVerticalSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos,
                                  long iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& offset,
@@ -58,30 +59,51 @@ void CVerticalSlider::draw(CDrawContext* context)
     }
 }
 
+void CVerticalSlider::startDrag(const CPoint& where, CDrawContext* context)
+{
+    const CRect knob = getHandleRect(getValue());
+    if (where.v < knob.top || where.v >= knob.bottom) {
+        setValue(valueAtHandleTop(static_cast<double>(where.v) - heightOfSlider / 2.0));
+        reportIfDirty(context);
+    }
+    firstPoint = where;
+    entryValue = getValue();
+}
+
+void CVerticalSlider::followDrag(const CPoint& where, CDrawContext* context)
+{
+    if (rangeHandle <= 0)
+        return;
+    const float moved = static_cast<float>(where.v - firstPoint.v) / static_cast<float>(rangeHandle);
+    const float change = moved * (vmax - vmin);
+    setValue((style & kTop) ? entryValue + change : entryValue - change);
+    bounceValue();
+    reportIfDirty(context);
+}
+
+#if LOWTIDE_OLD_KIT
+void CVerticalSlider::mouse(CDrawContext* context, CPoint& where, long buttons)
+{
+    if (!beginClickWithDefault(context, buttons))
+        return;
+    startDrag(where, context);
+    trackMouse(context, where, buttons, [this, context](const CPoint& at) { followDrag(at, context); });
+    endEdit();
+}
+#else
 CMouseEventResult CVerticalSlider::onMouseDown(CPoint& where, const long& buttons)
 {
     const CMouseEventResult start = beginPressWithDefault(buttons);
     if (start != kMouseEventHandled)
         return start;
-    const CRect knob = getHandleRect(getValue());
-    if (where.v < knob.top || where.v >= knob.bottom) {
-        setValue(valueAtHandleTop(static_cast<double>(where.v) - heightOfSlider / 2.0));
-        reportIfDirty();
-    }
-    firstPoint = where;
-    entryValue = getValue();
+    startDrag(where);
     return kMouseEventHandled;
 }
 
 CMouseEventResult CVerticalSlider::onMouseMoved(CPoint& where, const long& buttons)
 {
-    if ((buttons & kLButton) && rangeHandle > 0) {
-        const float moved = static_cast<float>(where.v - firstPoint.v) / static_cast<float>(rangeHandle);
-        const float change = moved * (vmax - vmin);
-        setValue((style & kTop) ? entryValue + change : entryValue - change);
-        bounceValue();
-        reportIfDirty();
-    }
+    if (buttons & kLButton)
+        followDrag(where);
     return kMouseEventHandled;
 }
 
@@ -90,3 +112,4 @@ CMouseEventResult CVerticalSlider::onMouseUp(CPoint&, const long&)
     endEdit();
     return kMouseEventHandled;
 }
+#endif

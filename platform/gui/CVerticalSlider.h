@@ -14,9 +14,13 @@ public:
     ~CVerticalSlider() override;
 
     void draw(CDrawContext* context) override;
+#if LOWTIDE_OLD_KIT
+    void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
+#else
     CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const long& buttons) override;
+#endif
 
     // The handle's rectangle for a value, in the container's coordinates.
     CRect getHandleRect(float val) const;
@@ -26,6 +30,9 @@ public:
 protected:
     // The value whose handle top is at top (container coordinates).
     float valueAtHandleTop(double top) const;
+    // A drag begins at where: a press beside the handle first centres it there.
+    void startDrag(const CPoint& where, CDrawContext* context = nullptr);
+    void followDrag(const CPoint& where, CDrawContext* context = nullptr);
 
     CBitmap* handle;
     CPoint offset;

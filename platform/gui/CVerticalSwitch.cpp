@@ -1,5 +1,7 @@
 #include "platform/gui/CVerticalSwitch.h"
 
+#include "platform/gui/CDrawContext.h"
+
 CVerticalSwitch::CVerticalSwitch(const CRect& size, CControlListener* listener, long tag, long subPixmaps,
                                  CCoord heightOfOneImage, long iMaxPositions, CBitmap* background,
                                  const CPoint& offset)
@@ -19,6 +21,33 @@ void CVerticalSwitch::draw(CDrawContext* context)
     drawSubImage(context, background, subImageIndex(getValue(), subPixmaps), heightOfOneImage, offset);
 }
 
+float CVerticalSwitch::valueAt(const CPoint& where) const
+{
+    float v = 0.0f;
+    if (iMaxPositions > 1 && coef > 0.0) {
+        const long k = static_cast<long>(static_cast<double>(where.v - size.top) / coef);
+        v = static_cast<float>(k) / static_cast<float>(iMaxPositions - 1);
+    }
+    if (v > 1.0f)
+        v = 1.0f;
+    else if (v < 0.0f)
+        v = 0.0f;
+    return v;
+}
+
+#if LOWTIDE_OLD_KIT
+void CVerticalSwitch::mouse(CDrawContext* context, CPoint& where, long buttons)
+{
+    if (!beginClickWithDefault(context, buttons))
+        return;
+    coef = static_cast<double>(heightOfOneImage) / static_cast<double>(iMaxPositions);
+    trackMouse(context, where, buttons, [this, context](const CPoint& at) {
+        setValue(valueAt(at));
+        reportIfDirty(context);
+    });
+    endEdit();
+}
+#else
 CMouseEventResult CVerticalSwitch::onMouseDown(CPoint& where, const long& buttons)
 {
     const CMouseEventResult start = beginPressWithDefault(buttons);
@@ -31,16 +60,7 @@ CMouseEventResult CVerticalSwitch::onMouseDown(CPoint& where, const long& button
 CMouseEventResult CVerticalSwitch::onMouseMoved(CPoint& where, const long& buttons)
 {
     if (buttons & kLButton) {
-        float v = 0.0f;
-        if (iMaxPositions > 1 && coef > 0.0) {
-            const long k = static_cast<long>(static_cast<double>(where.v - size.top) / coef);
-            v = static_cast<float>(k) / static_cast<float>(iMaxPositions - 1);
-        }
-        if (v > 1.0f)
-            v = 1.0f;
-        else if (v < 0.0f)
-            v = 0.0f;
-        setValue(v);
+        setValue(valueAt(where));
         reportIfDirty();
     }
     return kMouseEventHandled;
@@ -51,3 +71,4 @@ CMouseEventResult CVerticalSwitch::onMouseUp(CPoint&, const long&)
     endEdit();
     return kMouseEventHandled;
 }
+#endif

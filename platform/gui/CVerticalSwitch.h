@@ -13,15 +13,22 @@ public:
     ~CVerticalSwitch() override;
 
     void draw(CDrawContext* context) override;
+#if LOWTIDE_OLD_KIT
+    void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
+#else
     CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const long& buttons) override;
+#endif
 
     long getNumSubPixmaps() const { return subPixmaps; }
     CCoord getHeightOfOneImage() const { return heightOfOneImage; }
     long getNumPositions() const { return iMaxPositions; }
 
 protected:
+    // The position's value at where, with the pitch taken at the press.
+    float valueAt(const CPoint& where) const;
+
     long subPixmaps;
     CCoord heightOfOneImage;
     long iMaxPositions;

@@ -35,6 +35,9 @@ void CView::drawRect(CDrawContext* context, const CRect& updateRect)
     context->restore();
 }
 
+#if LOWTIDE_OLD_KIT
+void CView::mouse(CDrawContext*, CPoint&, long) {}
+#else
 CMouseEventResult CView::onMouseDown(CPoint&, const long&)
 {
     return kMouseEventNotImplemented;
@@ -49,6 +52,7 @@ CMouseEventResult CView::onMouseMoved(CPoint&, const long&)
 {
     return kMouseEventNotImplemented;
 }
+#endif
 
 bool CView::hitTest(const CPoint& where, const long&)
 {

@@ -27,9 +27,18 @@ public:
     // Draws the part of the view inside updateRect and marks it clean.
     virtual void drawRect(CDrawContext* context, const CRect& updateRect);
 
+#if LOWTIDE_OLD_KIT
+    // A whole click, from the press until the buttons change: a view that
+    // takes it follows the mouse itself (CDrawContext::getMouseLocation and
+    // getMouseButtons). where is in the coordinates of the view's container,
+    // and so is every position the context reads; buttons -1 means the
+    // buttons held now. The view does nothing with it.
+    virtual void mouse(CDrawContext* context, CPoint& where, long buttons = -1);
+#else
     virtual CMouseEventResult onMouseDown(CPoint& where, const long& buttons);
     virtual CMouseEventResult onMouseUp(CPoint& where, const long& buttons);
     virtual CMouseEventResult onMouseMoved(CPoint& where, const long& buttons);
+#endif
     virtual bool hitTest(const CPoint& where, const long& buttons);
 
     virtual void setDirty(bool val = true) { dirty.store(val); }

@@ -6,7 +6,11 @@
 #include <algorithm>
 
 CViewContainer::CViewContainer(const CRect& size, CFrame* frame, CBitmap* background)
-    : CView(size), mouseDownView(nullptr), backgroundColor(kBlackCColor)
+    : CView(size),
+#if !LOWTIDE_OLD_KIT
+      mouseDownView(nullptr),
+#endif
+      backgroundColor(kBlackCColor)
 {
     parentFrame = frame;
     if (background)
@@ -15,10 +19,12 @@ CViewContainer::CViewContainer(const CRect& size, CFrame* frame, CBitmap* backgr
 
 CViewContainer::~CViewContainer()
 {
+#if !LOWTIDE_OLD_KIT
     if (mouseDownView) {
         mouseDownView->forget();
         mouseDownView = nullptr;
     }
+#endif
     removeAll(true);
 }
 
@@ -143,6 +149,28 @@ void CViewContainer::collectDirtyRects(std::vector<CRect>& rects, const CPoint& 
     }
 }
 
+#if LOWTIDE_OLD_KIT
+void CViewContainer::mouse(CDrawContext* context, CPoint& where, long buttons)
+{
+    buttons = context->resolveButtons(buttons);
+    const CPoint inside(where.h - size.left, where.v - size.top);
+    // Topmost first; a copy, since the click may change the container.
+    std::vector<CView*> candidates(views.rbegin(), views.rend());
+    for (CView* view : candidates) {
+        if (!isChild(view) || !view->getMouseEnabled() || !view->hitTest(inside, buttons))
+            continue;
+        // Held for the whole click: a panel switch may take it out of here.
+        view->remember();
+        context->save();
+        context->translate(size.left, size.top);
+        CPoint at = inside;
+        view->mouse(context, at, buttons);
+        context->restore();
+        view->forget();
+        return;
+    }
+}
+#else
 CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const long& buttons)
 {
     return mouseDownInside(CPoint(where.h - size.left, where.v - size.top), buttons);
@@ -209,3 +237,4 @@ CMouseEventResult CViewContainer::mouseUpInside(const CPoint& where, long button
     view->forget();
     return result;
 }
+#endif

@@ -30,9 +30,15 @@ public:
     void draw(CDrawContext* context) override;
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
 
+#if LOWTIDE_OLD_KIT
+    // Hands the click to the topmost mouse-enabled view under it, in the
+    // container's own coordinates, with the context moved there as well.
+    void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
+#else
     CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const long& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override;
+#endif
 
     void setFrame(CFrame* frame) override;
     bool isContainer() const override { return true; }
@@ -44,17 +50,21 @@ public:
 protected:
     // Background and views inside area, in the container's own coordinates.
     void drawContents(CDrawContext* context, const CRect& area);
+#if !LOWTIDE_OLD_KIT
     // Mouse events in the container's own coordinates.
     CMouseEventResult mouseDownInside(const CPoint& where, long buttons);
     CMouseEventResult mouseUpInside(const CPoint& where, long buttons);
     CMouseEventResult mouseMovedInside(const CPoint& where, long buttons);
+#endif
 
 private:
     void releaseView(CView* view, bool withForget);
 
     std::vector<CView*> views;
+#if !LOWTIDE_OLD_KIT
     // The view that took the last press and wants moved and up events; it is
     // held by a reference of its own until the release.
     CView* mouseDownView;
+#endif
     CColor backgroundColor;
 };

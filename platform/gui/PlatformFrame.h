@@ -28,6 +28,18 @@ public:
     virtual void present(const CRect&) {}
     // Whether anything the frame draws can be seen yet.
     virtual bool isOnScreen() const { return false; }
+#if LOWTIDE_OLD_KIT
+    // The mouse as it is now, for the older kit's controls that follow it:
+    // the buttons and modifiers held, and where the pointer is in frame
+    // coordinates. False when the position cannot be read (where is then
+    // left alone); buttons is 0 when there is no mouse at all, as offscreen.
+    virtual bool readPointer(CPoint& where, long& buttons)
+    {
+        (void)where;
+        buttons = 0;
+        return false;
+    }
+#endif
 
 private:
     PlatformFrame(const PlatformFrame&) = delete;

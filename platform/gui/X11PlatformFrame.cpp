@@ -186,6 +186,26 @@ long X11PlatformFrame::buttonsOf(unsigned int state) const
     return buttons;
 }
 
+#if LOWTIDE_OLD_KIT
+bool X11PlatformFrame::readPointer(CPoint& where, long& buttons)
+{
+    buttons = 0;
+    if (!display || !window)
+        return false;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    // Left at 0 when the request fails (a window the host has just destroyed):
+    // no button held, so a control's loop ends.
+    unsigned int mask = 0;
+    const Bool sameScreen = XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask);
+    buttons = buttonsOf(mask);
+    if (!sameScreen)
+        return false;
+    where = CPoint(x, y);
+    return true;
+}
+#endif
+
 void X11PlatformFrame::processEvents(CFrame& frame)
 {
     if (!display)

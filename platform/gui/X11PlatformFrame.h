@@ -17,6 +17,10 @@ public:
     void processEvents(CFrame& frame) override;
     void present(const CRect& area) override;
     bool isOnScreen() const override { return exposed; }
+#if LOWTIDE_OLD_KIT
+    // Asks the server, on the frame's own connection.
+    bool readPointer(CPoint& where, long& buttons) override;
+#endif
 
     // The child window's id; 0 when there is none.
     unsigned long getWindow() const { return window; }

@@ -51,11 +51,26 @@ protected:
     ~IProcessHost() = default;
 };
 
-// The custom view a process offers for its editor window.
+// The custom view a process offers for its editor window. The host makes
+// the plug-in window of GetRect's size and hands it over; everything else
+// comes on the host's user-interface thread while the window is open.
 class IPlugInView {
 public:
     // The window's rectangle, written through the four pointers.
     virtual void GetRect(std::int16_t* left, std::int16_t* top, std::int16_t* right, std::int16_t* bottom) = 0;
+    // The plug-in window has opened (on Linux: an X11 window id, as a VST
+    // host passes one); the editor opens inside it. False when no editor
+    // opened; a null window opens nothing.
+    virtual bool Open(void* window) = 0;
+    // Periodic, while open: every 40 to 60 ms or so.
+    virtual void Idle() = 0;
+    // Part of the window must be drawn again (window coordinates).
+    virtual void Draw(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom) = 0;
+    // A click that the host received in the window (window coordinates);
+    // the buttons are the ones held now.
+    virtual void Mouse(std::int32_t x, std::int32_t y) = 0;
+    // The window is about to close; the editor leaves it first.
+    virtual void Close() = 0;
 
 protected:
     ~IPlugInView() = default;

@@ -31,9 +31,9 @@ protected:
     }
     // A top-level window as a host makes one for an editor, mapped; away
     // from the screen's edge, so that drags can leave it upwards.
-    Window mapHostWindow()
+    Window mapHostWindow(unsigned int width = 600, unsigned int height = 300)
     {
-        Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 60, 600, 300, 0, 0, 0x202020);
+        Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 60, width, height, 0, 0, 0x202020);
         XSelectInput(display, w, StructureNotifyMask);
         XMapWindow(display, w);
         for (XEvent e;;) {

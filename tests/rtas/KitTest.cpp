@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -32,7 +33,14 @@ struct RenderCall {
     VstInt32 frames;
 };
 
-// A rectangle unlike the plug-in window's, as a background image of another size gives.
+std::vector<std::string>& editorJournal()
+{
+    static std::vector<std::string> journal;
+    return journal;
+}
+
+// A rectangle unlike the plug-in window's, as a background image of another
+// size gives; it notes what the custom view does with it.
 class StandInEditor : public AEffEditor {
 public:
     explicit StandInEditor(AudioEffect* effect) : AEffEditor(effect), rect{0, 0, 300, 640} {}
@@ -40,6 +48,18 @@ public:
     {
         *r = &rect;
         return true;
+    }
+    bool open(void* window) override
+    {
+        AEffEditor::open(window);
+        editorJournal().push_back("open " + std::to_string(reinterpret_cast<std::uintptr_t>(window)));
+        return true;
+    }
+    void idle() override { editorJournal().push_back("idle"); }
+    void close() override
+    {
+        AEffEditor::close();
+        editorJournal().push_back("close");
     }
     ERect rect;
 };
@@ -279,6 +299,41 @@ TEST_F(Kit, WindowIs517By182WhateverTheEditorsRectangle)
     std::int16_t left = -1, top = -1, right = -1, bottom = -1;
     process->GetCustomView()->GetRect(&left, &top, &right, &bottom);
     EXPECT_EQ((std::vector<std::int16_t>{left, top, right, bottom}), (std::vector<std::int16_t>{0, 0, 517, 182}));
+}
+
+// The plug-in window opens the effect's editor in itself, idles it and
+// closes it again, only while it has a window. Draw requests and clicks are
+// for editors of the GUI kit; a plain editor takes none.
+TEST_F(Kit, TheWindowOpensIdlesAndClosesTheEffectsEditor)
+{
+    std::vector<std::string>& journal = editorJournal();
+    journal.clear();
+    IPlugInView* view = process->GetCustomView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->Open(nullptr)) << "no window, nothing to open in";
+    view->Idle();
+    view->Close();
+    EXPECT_TRUE(journal.empty());
+
+    int first = 0, second = 0;
+    const std::string firstId = std::to_string(reinterpret_cast<std::uintptr_t>(&first));
+    const std::string secondId = std::to_string(reinterpret_cast<std::uintptr_t>(&second));
+    EXPECT_TRUE(view->Open(&first));
+    view->Idle();
+    view->Draw(0, 0, 517, 182);
+    view->Mouse(10, 10);
+    EXPECT_TRUE(view->Open(&second)) << "opened again, in another window";
+    view->Close();
+    view->Close();
+    view->Idle();
+    EXPECT_EQ(journal, (std::vector<std::string>{"open " + firstId, "idle", "close", "open " + secondId, "close"}));
+
+    // An instance that ends with its window open closes the editor before the effect goes.
+    journal.clear();
+    EXPECT_TRUE(view->Open(&first));
+    process.reset();
+    EXPECT_EQ(journal, (std::vector<std::string>{"open " + firstId, "close"}));
+    EXPECT_EQ(StandInEffect::journal, std::vector<std::string>{"effect deleted"});
 }
 
 // The chunk's bytes are what a saved session holds; they stay readable on
