@@ -25,6 +25,7 @@
 #include <X11/keysym.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,6 +75,11 @@ public:
     }
     void controlEndEdit(CControl* control) override { calls.push_back({"end", control->getTag(), 0.0f}); }
     long controlModifierClicked(CControl*, long) override { return claimModifierClicks; }
+    void idle() override
+    {
+        idles.fetch_add(1);
+        AEffGUIEditor::idle();
+    }
 
     void setFrame(CFrame* f) { frame = f; }
     void clear()
@@ -87,6 +93,7 @@ public:
     int withoutContext = 0;
     std::atomic<int> reports{0};
     std::atomic<int> begins{0};
+    std::atomic<int> idles{0};
     long claimModifierClicks = 0;
 };
 
@@ -386,6 +393,51 @@ TEST_F(OldKitInX, ButtonsMinusOneAreTheButtonsHeldNow)
     user.sync();
     EXPECT_EQ(bright->getValue(), 1.0f);
     EXPECT_EQ(editor->calls, (std::vector<Call>{{"begin", 6, 0.0f}, {"value", 6, 1.0f}, {"end", 6, 0.0f}}));
+}
+
+// A click the host hands over through mouse(x, y) while a press on the
+// frame's window waits in the queue: the control's loop idles the editor,
+// and that idle must not start a second click inside the first.
+TEST_F(OldKitInX, AClickHandedOverByTheHostStartsNoClickInsideIt)
+{
+    settle(cabinet, 0.0f);
+    const CPoint p = at(cabinet, 18, 5);
+    std::atomic<bool> pressed(false);
+    bool handedOver = false;
+    editor->clear();
+    perform(
+        server->name(), hostWindow,
+        [&] {
+            if (!pressed.load())
+                return;  // the press stays queued until the host hands the click over
+            if (!handedOver) {
+                handedOver = true;
+                editor->mouse(p.h, p.v);
+            } else {
+                frame->idle();
+            }
+        },
+        [&](Hand& hand) {
+            moveTo(hand, p);
+            hand.press();
+            pressed.store(true);
+            EXPECT_TRUE(hand.waitFor([&] { return editor->begins.load() >= 1; }));
+            // Two of the loop's idles: the queued press has had its chance.
+            const int before = editor->idles.load();
+            EXPECT_TRUE(hand.waitFor([&] { return editor->idles.load() >= before + 2; }));
+            hand.release();
+        });
+    EXPECT_TRUE(handedOver);
+    EXPECT_EQ(cabinet->getValue(), 1.0f);
+    int depth = 0, deepest = 0;
+    for (const Call& c : editor->calls) {
+        if (c.what == "begin")
+            deepest = std::max(deepest, ++depth);
+        else if (c.what == "end")
+            --depth;
+    }
+    EXPECT_EQ(deepest, 1) << "calls: " << ::testing::PrintToString(editor->calls);
+    EXPECT_EQ(depth, 0);
 }
 
 }  // namespace
