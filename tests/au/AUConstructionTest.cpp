@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -105,6 +106,14 @@ TEST_F(AUConstruction, ThePresetNamesComeFromOpcode29WhateverItAnswers)
         EXPECT_EQ(presets[9].name, deny ? std::string(255, 'x') : std::string("Anesthesia"));
         unit.close();
     }
+}
+
+TEST_F(AUConstruction, OpeningTheEffectIsTheLastStep)
+{
+    const std::vector<Dispatch> made = construct();
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made.back().opcode, effOpen);
+    EXPECT_EQ(std::count_if(made.begin(), made.end(), [](const Dispatch& d) { return d.opcode == effOpen; }), 1);
 }
 
 }  // namespace
