@@ -15,9 +15,11 @@
 #include "editor/CMyOnOffButton.h"
 #include "editor/CMyVerticalSwitch.h"
 #include "platform/gui/AEffGUIEditor.h"
+#include "platform/gui/CAnimKnob.h"
 #include "platform/gui/CControlListener.h"
 #include "platform/gui/CDrawContext.h"
 #include "platform/gui/CFrame.h"
+#include "platform/gui/CVerticalSlider.h"
 #include "platform/gui/CViewContainer.h"
 #include "platform/gui/X11PlatformFrame.h"
 #include "platform/vst/AudioEffect.h"
@@ -122,7 +124,10 @@ protected:
         cabinet = new CMyVerticalSwitch(CRect(426, 101, 462, 151), editor, 19, 3, 50, 3, nullptr, CPoint(0, 0));
         bright = new CMyOnOffButton(CRect(306, 16, 326, 36), editor, 6, nullptr, 0);
         about = new CMyKickButton(CRect(465, 68, 513, 79), editor, 34, 11, nullptr, CPoint(0, 0));
-        for (CControl* c : std::vector<CControl*>{boost, cabinet, bright, about}) {
+        // The kit's own knob and fader, as the panel builds its others.
+        knob = new CAnimKnob(CRect(150, 100, 200, 150), editor, 2, 76, 50, nullptr, CPoint(0, 0));
+        slider = new CVerticalSlider(CRect(250, 60, 270, 160), editor, 11, 60, 140, nullptr, nullptr, CPoint(0, 0));
+        for (CControl* c : std::vector<CControl*>{boost, cabinet, bright, about, knob, slider}) {
             c->setDefaultValue(1.0f);
             panel->addView(c);
         }
@@ -171,6 +176,8 @@ protected:
     CMyVerticalSwitch* cabinet = nullptr;
     CMyOnOffButton* bright = nullptr;
     CMyKickButton* about = nullptr;
+    CAnimKnob* knob = nullptr;
+    CVerticalSlider* slider = nullptr;
 };
 
 struct SwitchCase {
@@ -243,21 +250,61 @@ TEST_F(OldKitInX, DraggingASwitchFarAboveAndBelowEndsAtItsEnds)
     }
 }
 
-TEST_F(OldKitInX, ACommandClickSetsASwitchToItsDefaultAndDoesNotFollow)
+// Command with exactly the left button: the default (1.0, the top end of a
+// fader), not inverted on a switch, and the control does not follow.
+TEST_F(OldKitInX, ACommandClickSetsAKnobASliderOrASwitchToItsDefaultAndDoesNotFollow)
 {
-    settle(cabinet, 0.0f);
-    gesture([&](Hand& hand) {
-        hand.key(XK_Control_L, true);
-        moveTo(hand, at(cabinet, 18, 45));
-        hand.press();
-        EXPECT_TRUE(hand.waitFor([&] { return editor->reports.load() >= 1; }));
-        moveTo(hand, at(cabinet, 18, 25));
-        EXPECT_TRUE(hand.waitForIdles(3));
-        hand.release();
-        hand.key(XK_Control_L, false);
-    });
-    EXPECT_EQ(cabinet->getValue(), 1.0f) << "the default, not inverted";
-    EXPECT_EQ(editor->calls, (std::vector<Call>{{"value", 19, 1.0f}})) << "no edit around it";
+    struct Case {
+        const char* what;
+        CControl* control;
+        long pressAt, moveTo;  // y offsets from the control's top
+    };
+    const Case cases[] = {
+        {"switch", cabinet, 45, 25},
+        {"knob", knob, 25, 5},
+        {"slider", slider, 90, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settle(c.control, 0.0f);
+        const long dx = c.control->getWidth() / 2;
+        gesture([&](Hand& hand) {
+            hand.key(XK_Control_L, true);
+            moveTo(hand, at(c.control, dx, c.pressAt));
+            hand.press();
+            EXPECT_TRUE(hand.waitFor([&] { return editor->reports.load() >= 1; }));
+            moveTo(hand, at(c.control, dx, c.moveTo));
+            EXPECT_TRUE(hand.waitForIdles(3));
+            hand.release();
+            hand.key(XK_Control_L, false);
+        });
+        EXPECT_EQ(c.control->getValue(), 1.0f) << "the default";
+        EXPECT_EQ(editor->calls, (std::vector<Call>{{"value", c.control->getTag(), 1.0f}})) << "no edit around it";
+    }
+}
+
+// The filter lets a modified left press through when the listener does not
+// claim it; the kick button then takes only exactly the left button, so the
+// press does nothing more, command included.
+TEST_F(OldKitInX, AModifiedLeftPressOnTheKickButtonDoesNothing)
+{
+    for (KeySym key : {XK_Shift_L, XK_Control_L, XK_Alt_L}) {
+        SCOPED_TRACE(XKeysymToString(key));
+        for (float entry : {0.0f, 1.0f}) {
+            settle(about, entry);
+            gesture([&](Hand& hand) {
+                hand.key(key, true);
+                moveTo(hand, centre(about));
+                hand.press();
+                EXPECT_TRUE(hand.waitForIdles(3));
+                hand.release();
+                EXPECT_TRUE(hand.waitForIdles(3));
+                hand.key(key, false);
+            });
+            EXPECT_EQ(about->getValue(), entry);
+            EXPECT_TRUE(editor->calls.empty());
+        }
+    }
 }
 
 // The parameter reads on from 0.5, and so does this toggle: a held value
