@@ -27,10 +27,14 @@ AUPlug::AUPlug(ComponentInstance instance)
         const VstInt32 numPrograms = aeffect->numPrograms;
         presetTable = new AUPreset*[numPrograms]();
         for (VstInt32 i = 0; i < numPrograms; ++i) {
-            const std::string name = client().programName(i);
+            // The answer is not looked at: an effect may write the name and
+            // still answer 0, and switching programs here would change the
+            // effect's state behind the host's back.
+            char name[256] = {};
+            client().dispatch(effGetProgramNameIndexed, i, 0, name);
+            name[sizeof name - 1] = 0;
             presetTable[i] = new AUPreset{i, nullptr};
-            presetTable[i]->presetName =
-                CFStringCreateWithCString(kCFAllocatorDefault, name.c_str(), kCFStringEncodingMacRoman);
+            presetTable[i]->presetName = CFStringCreateWithCString(kCFAllocatorDefault, name, kCFStringEncodingMacRoman);
         }
         factoryPresets = CFArrayCreate(kCFAllocatorDefault, const_cast<const void**>(reinterpret_cast<void**>(presetTable)),
                                        numPrograms, nullptr);

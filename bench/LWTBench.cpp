@@ -1,6 +1,8 @@
 // The amp chain as a whole and stage by stage, at the host rates that select
-// each oversampling factor: blocks of 256 over a looping bass line, program 0.
+// each oversampling factor: blocks of 256 over the built-in bass line, looped,
+// program 0.
 #include "dsp/LWT.h"
+#include "host/BassLine.h"
 #include "plugin/FactoryPrograms.h"
 #include "plugin/ParameterTable.h"
 
@@ -25,17 +27,12 @@ std::unique_ptr<LWT> makeChain(double fs)
     return chain;
 }
 
+// The built-in bass line, the one the comparison with the peer amp plays,
+// in whole blocks.
 std::vector<double> bassLine(double fs)
 {
-    const double pi = std::acos(-1.0);
-    const int blocks = static_cast<int>(fs) / kBlock;
-    std::vector<double> input(static_cast<size_t>(blocks) * kBlock);
-    for (size_t i = 0; i < input.size(); ++i) {
-        const double t = i / fs;
-        const double f = (i / (input.size() / 4)) % 2 ? 55.0 : 41.2;
-        input[i] = 0.5 * std::sin(2 * pi * f * t) + 0.15 * std::sin(4 * pi * f * t);
-    }
-    return input;
+    const std::vector<float> line = BassLine::render(fs);
+    return std::vector<double>(line.begin(), line.begin() + line.size() / kBlock * kBlock);
 }
 
 void setCounters(benchmark::State& state, double seconds, double fs)
@@ -47,14 +44,19 @@ void setCounters(benchmark::State& state, double seconds, double fs)
 
 // The stages of LWT::process in their order; each benchmark runs them all, so
 // every stage sees the signal it sees in the chain, and times one.
-enum Stage { Noise, GainCircuit, UpSampler, Preamp, Decimator, ToneStack, PowerTube, ClipDetect, Equaliser, Cabinet, Voicing, kStages };
-const char* const kStageNames[kStages] = {"noise", "gain_control", "up_sampler", "preamp", "decimator", "tone_stack",
-                                          "power_tube", "clip_detect", "equaliser", "cabinet", "voicing"};
+// The tone stack, the power tube, the clip detection and the equaliser run as
+// one pass when they are steady, and so do the cabinet and the voicing
+// filters, so each of those groups is timed together.
+enum Stage { Noise, GainCircuit, UpSampler, Preamp, Decimator, ToneToEqualiser, CabinetToVoicing, kStages };
+const char* const kStageNames[kStages] = {"noise",   "gain_control", "up_sampler",
+                                          "preamp",  "decimator",    "tone_stack_power_tube_clip_equaliser",
+                                          "cabinet_voicing"};
 
 void runStages(LWT& c, double* x, int timed, double& seconds)
 {
     const int n = kBlock * c.GetFactor();
-    // The oversampled block, in place of the chain's own.
+    // The oversampled block, in place of the chain's own (which the tone
+    // stage uses after the decimator).
     static std::vector<double> up;
     up.resize(static_cast<size_t>(n));
     for (int s = 0; s < kStages; ++s) {
@@ -65,20 +67,8 @@ void runStages(LWT& c, double* x, int timed, double& seconds)
         case UpSampler: c.UpSample(x, kBlock, up.data()); break;
         case Preamp: c.preamp.process(up.data(), n); break;
         case Decimator: c.Decimate(up.data(), kBlock, x); break;
-        case ToneStack: {
-            Filter* const stack[3] = {&c.bassFilter, &c.midsFilter, &c.trebleFilter};
-            Filter::ProcessChain(stack, x, kBlock);
-            break;
-        }
-        case PowerTube: c.power.process(x, kBlock); break;
-        case ClipDetect: c.DetectClip(x, kBlock); break;
-        case Equaliser: c.eq.process(x, kBlock); break;
-        case Cabinet: c.cabinet.process(x, kBlock); break;
-        case Voicing: {
-            Filter* const voicing[3] = {&c.deepFilter, &c.brightFilter1, &c.brightFilter2};
-            Filter::ProcessChain(voicing, x, kBlock);
-            break;
-        }
+        case ToneToEqualiser: c.ToneToEqualiser(x, kBlock); break;
+        case CabinetToVoicing: c.CabinetToVoicing(x, kBlock); break;
         }
         benchmark::ClobberMemory();
         if (s == timed)

@@ -1,9 +1,6 @@
 // The whole plug-in as a host runs it: processReplacing, program 0, mono input.
-#include "platform/vst/VstClient.h"
-#include "platform/vst/VstHost.h"
-#include "plugin/Effect.h"
-
 #include "BlockBench.h"
+#include "PluginInstance.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,41 +9,14 @@
 
 namespace {
 
-AEffect* makeEffect(audioMasterCallback audioMaster)
+// The bass-line test tone of this file: two sines an octave apart.
+void fillBass(PluginInstance& p, double rate, double amp, long& t)
 {
-    return createEffectInstance(audioMaster)->getAeffect();
+    for (float& s : p.in) {
+        const double x = static_cast<double>(t++) / rate;
+        s = static_cast<float>(amp * (0.8 * std::sin(2.0 * M_PI * 55.0 * x) + 0.2 * std::sin(2.0 * M_PI * 110.0 * x)));
+    }
 }
-
-struct Instance {
-    explicit Instance(float rate, int block) : fx(host.create(makeEffect)), in(block), left(block), right(block)
-    {
-        fx.open();
-        fx.setSampleRate(rate);
-        fx.setBlockSize(block);
-        fx.resume();
-        fx.setProgram(0);
-    }
-    ~Instance() { fx.close(); }
-
-    void fillBass(double rate, double amp, long& t)
-    {
-        for (float& s : in) {
-            const double x = static_cast<double>(t++) / rate;
-            s = static_cast<float>(amp * (0.8 * std::sin(2.0 * M_PI * 55.0 * x) + 0.2 * std::sin(2.0 * M_PI * 110.0 * x)));
-        }
-    }
-
-    void run()
-    {
-        float* ins[2] = {in.data(), nullptr};
-        float* outs[2] = {left.data(), right.data()};
-        fx.processReplacing(ins, outs, static_cast<VstInt32>(in.size()));
-    }
-
-    VstHost host;
-    VstClient fx;
-    std::vector<float> in, left, right;
-};
 
 void setCounters(benchmark::State& state, int block, double rate)
 {
@@ -60,9 +30,9 @@ void BM_Plugin(benchmark::State& state)
 {
     const double rate = static_cast<double>(state.range(0));
     const int block = static_cast<int>(state.range(1));
-    Instance p(static_cast<float>(rate), block);
+    PluginInstance p(static_cast<float>(rate), block);
     long t = 0;
-    p.fillBass(rate, 0.5, t);
+    fillBass(p, rate, 0.5, t);
     // Past the initial fades, so the figure is the steady path.
     for (int i = 0; i < 400; ++i)
         p.run();
@@ -89,10 +59,10 @@ void BM_PluginSilenceAfterLoud(benchmark::State& state)
 {
     const double rate = 44100.0;
     const int block = 256;
-    Instance p(static_cast<float>(rate), block);
+    PluginInstance p(static_cast<float>(rate), block);
     long t = 0;
     for (int i = 0; i < static_cast<int>(rate) / block; ++i) {
-        p.fillBass(rate, 1.0, t);
+        fillBass(p, rate, 1.0, t);
         p.run();
     }
     std::fill(p.in.begin(), p.in.end(), 0.0f);

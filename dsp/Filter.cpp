@@ -279,8 +279,8 @@ void Filter::Run(double* const (&buffers)[N], int count)
             hOld[c] = History(ob, c);
         }
         cross.Fade(
-            buffers, count, [&](int c, double x) { return Tick(cNew, hNew[c], x); },
-            [&](int c, double x) { return Tick(cOld, hOld[c], x); });
+            buffers, count, [&](int c, double x) { return Biquad::Tick(cNew, hNew[c], x); },
+            [&](int c, double x) { return Biquad::Tick(cOld, hOld[c], x); });
         for (int c = 0; c < N; ++c) {
             StoreHistory(nb, c, hNew[c]);
             StoreHistory(ob, c, hOld[c]);
@@ -293,7 +293,7 @@ void Filter::Run(double* const (&buffers)[N], int count)
             h[c] = History(b, c);
         for (int i = 0; i < count; ++i)
             for (int c = 0; c < N; ++c)
-                buffers[c][i] = Tick(k, h[c], buffers[c][i]);
+                buffers[c][i] = Biquad::Tick(k, h[c], buffers[c][i]);
         for (int c = 0; c < N; ++c)
             StoreHistory(b, c, h[c]);
     }

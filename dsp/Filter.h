@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dsp/BankCrossfade.h"
+#include "dsp/Biquad.h"
+#include "dsp/Kernels.h"
 #include "dsp/Relaxed.h"
 #include "dsp/SoftBypass.h"
 
@@ -11,17 +13,6 @@ struct FilterParameters {
     double freq; // Hz, 0 < freq < fs / 2
     double Q;    // > 0
     double gain; // dB
-};
-
-// One bank's normalised coefficients: y = b0 x + b1 x1 + b2 x2 + a1 y1 + a2 y2
-// (the feedback coefficients are stored negated).
-struct BiquadCoefficients {
-    double a1, a2, b0, b1, b2;
-};
-
-// One bank's histories for one signal.
-struct BiquadHistory {
-    double x1, x2, y1, y2;
 };
 
 // One second-order section with fourteen response types. Setters only store and
@@ -66,24 +57,9 @@ public:
     // coefficients, fades and rate stay. The chain's way out of an overflow.
     void ClearHistories();
 
-    // One sample through one bank (direct form I), flushing the output before it
-    // becomes history. The only place of the per-sample arithmetic, so that
-    // callers running several steady filters side by side share it.
-    static inline double Tick(const BiquadCoefficients& c, BiquadHistory& h, double x)
-    {
-        double y = c.a1 * h.y1 + c.a2 * h.y2 + c.b0 * x + c.b1 * h.x1 + c.b2 * h.x2;
-        y = (y + 1e-10) - 1e-10;
-        h.y2 = h.y1;
-        h.y1 = y;
-        h.x2 = h.x1;
-        h.x1 = x;
-        return y;
-    }
-
     // Runs the filters in the given order over the buffer, as calling process
-    // on each in turn would, sample for sample. When all of them are steady the
-    // stages run skewed by one sample each, so that their recursions overlap
-    // instead of waiting for one another.
+    // on each in turn would, sample for sample. When all of them are steady
+    // they run as one chain (Kernels::BiquadChain), side by side.
     template <int N>
     static void ProcessChain(Filter* const (&chain)[N], double* buffer, int count);
 
@@ -91,6 +67,25 @@ public:
     BiquadCoefficients Coefficients(int bank) const
     {
         return {a1[bank], a2[bank], b0[bank], b1[bank], b2[bank]};
+    }
+    // When the next process would run bank curBank alone (switched in, no
+    // fade of either kind running and no change pending), that bank's
+    // coefficients and histories, so that the filter can run inside a longer
+    // loop; false otherwise. Its dry copy would not be read then.
+    bool SteadyBank(BiquadCoefficients& c, BiquadHistory& h) const
+    {
+        if (!IsSteady())
+            return false;
+        c = Coefficients(cross.curBank);
+        h = History(cross.curBank, 0);
+        return true;
+    }
+    // After such a loop over count samples: the histories, and the dry
+    // copy's storage as process would have kept it.
+    void EndSteady(const BiquadHistory& h, int count)
+    {
+        StoreHistory(cross.curBank, 0, h);
+        bypass.KeepDryFor(count);
     }
     // A coefficient crossfade is running.
     bool IsFading() const { return cross.fading; }
@@ -156,49 +151,18 @@ private:
 template <int N>
 void Filter::ProcessChain(Filter* const (&chain)[N], double* buffer, int count)
 {
-    bool steady = count >= N;
-    for (int k = 0; k < N; ++k)
-        steady = steady && chain[k]->IsSteady();
+    static_assert(N <= Kernels::kMaxChain, "a chain the kernels run");
+    BiquadCoefficients c[N];
+    BiquadHistory h[N];
+    bool steady = true;
+    for (int k = 0; k < N && steady; ++k)
+        steady = chain[k]->SteadyBank(c[k], h[k]);
     if (!steady) {
         for (int k = 0; k < N; ++k)
             chain[k]->process(buffer, count);
         return;
     }
-
-    // A steady filter's process would only run bank curBank over the buffer:
-    // its dry copy is never read while it is switched in and not fading, and
-    // no fade can start without a pending change.
-    BiquadCoefficients c[N];
-    BiquadHistory h[N];
-    for (int k = 0; k < N; ++k) {
-        const int b = chain[k]->cross.curBank;
-        c[k] = chain[k]->Coefficients(b);
-        h[k] = chain[k]->History(b, 0);
-    }
-    // carry[k]: the output of stage k - 1 that stage k takes in the next round.
-    // In round n stage k works on sample n - k; stages go last to first so that
-    // each reads its carry before the stage before it overwrites it.
-    double carry[N + 1] = {};
-    auto stage = [&](int k, int i) {
-        const double in = k == 0 ? buffer[i] : carry[k];
-        const double out = Tick(c[k], h[k], in);
-        if (k == N - 1)
-            buffer[i] = out;
-        else
-            carry[k + 1] = out;
-    };
-    // Filling: stage k starts in round k.
-    for (int n = 0; n < N - 1; ++n)
-        for (int k = n; k >= 0; --k)
-            stage(k, n - k);
-    for (int n = N - 1; n < count; ++n)
-        for (int k = N - 1; k >= 0; --k)
-            stage(k, n - k);
-    // Draining: stage k ends in round count - 1 + k.
-    for (int n = count; n < count + N - 1; ++n)
-        for (int k = N - 1; k > n - count; --k)
-            stage(k, n - k);
-
+    Kernels::BiquadChain(c, h, N, buffer, count);
     for (int k = 0; k < N; ++k)
-        chain[k]->StoreHistory(chain[k]->cross.curBank, 0, h[k]);
+        chain[k]->EndSteady(h[k], count);
 }

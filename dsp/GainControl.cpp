@@ -1,6 +1,7 @@
 #include "dsp/GainControl.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -192,10 +193,17 @@ void GainControl::StoreHistory(int b, const History& h)
     x3[b] = h.x3;
 }
 
-template <bool Flush>
+template <bool Flush, bool FirstOrder>
 inline double GainControl::Tick(const Coefficients& c, History& h, double x)
 {
-    double y = c.a1 * h.y1 + c.a2 * h.y2 + c.a3 * h.y3 + c.b0 * x + c.b1 * h.x1 + c.b2 * h.x2 + c.b3 * h.x3;
+    // Of first order, the terms of the second and third order are zero
+    // coefficients times histories; while those are finite, the terms are
+    // signed zeros, and leaving them out of the sum changes at most the sign
+    // of a zero, which the flush turns into +0 either way.
+    static_assert(Flush || !FirstOrder, "the sign of a zero sum is only settled by the flush");
+    double y = FirstOrder
+                   ? c.a1 * h.y1 + c.b0 * x + c.b1 * h.x1
+                   : c.a1 * h.y1 + c.a2 * h.y2 + c.a3 * h.y3 + c.b0 * x + c.b1 * h.x1 + c.b2 * h.x2 + c.b3 * h.x3;
     if (Flush)
         y = flush(y);
     h.y3 = h.y2;
@@ -207,14 +215,39 @@ inline double GainControl::Tick(const Coefficients& c, History& h, double x)
     return y;
 }
 
+namespace {
+
+inline bool isFinite(double v)
+{
+    return std::fabs(v) <= std::numeric_limits<double>::max();
+}
+
+} // namespace
+
 template <bool Flush>
 void GainControl::RunSteady(double* buffer, int count)
 {
     const int b = xfade.curBank;
     const Coefficients c = BankCoefficients(b);
     History h = BankHistory(b);
-    for (int i = 0; i < count; ++i)
-        buffer[i] = Tick<Flush>(c, h, buffer[i]);
+    int i = 0;
+    // The shorter sum of a first-order bank holds while every history it
+    // leaves out is finite. A value that is not finite, in or out, becomes
+    // such a history two samples on: from the sample after it the full sum
+    // runs, the state being the same either way until then.
+    const bool firstOrder = Flush && c.a2 == 0.0 && c.a3 == 0.0 && c.b2 == 0.0 && c.b3 == 0.0;
+    if (firstOrder && isFinite(h.y1) && isFinite(h.y2) && isFinite(h.y3) && isFinite(h.x1) && isFinite(h.x2) &&
+        isFinite(h.x3)) {
+        while (i < count) {
+            const double x = buffer[i];
+            const double y = Tick<true, true>(c, h, x);
+            buffer[i++] = y;
+            if (!(isFinite(x) && isFinite(y)))
+                break;
+        }
+    }
+    for (; i < count; ++i)
+        buffer[i] = Tick<Flush, false>(c, h, buffer[i]);
     StoreHistory(b, h);
 }
 
@@ -234,8 +267,8 @@ void GainControl::process(double* buffer, int count)
     History hOld = BankHistory(ob);
     double* const buffers[1] = {buffer};
     xfade.Fade(
-        buffers, count, [&](int, double x) { return Tick<true>(cNew, hNew, x); },
-        [&](int, double x) { return Tick<true>(cOld, hOld, x); });
+        buffers, count, [&](int, double x) { return Tick<true, false>(cNew, hNew, x); },
+        [&](int, double x) { return Tick<true, false>(cOld, hOld, x); });
     StoreHistory(nb, hNew);
     StoreHistory(ob, hOld);
 }

@@ -65,8 +65,9 @@ private:
     void ClearHistory(int b);
 
     // One sample through one bank (direct form I); Flush flushes the output
-    // before it becomes history.
-    template <bool Flush>
+    // before it becomes history. FirstOrder leaves out the terms of a bank
+    // whose higher coefficients are zero, where its histories are finite.
+    template <bool Flush, bool FirstOrder>
     static double Tick(const Coefficients& c, History& h, double x);
     template <bool Flush>
     void RunSteady(double* buffer, int count);

@@ -59,6 +59,9 @@ public:
     const Filter& Left(int stage) const { return filters[2 * stage]; }
     const Filter& Right(int stage) const { return filters[2 * stage + 1]; }
     const SoftBypass& GetBypass() const { return bypass; }
+    // After its stages ran count samples inside a longer loop, fully
+    // switched in: the dry copy's storage as process would have kept it.
+    void EndSteady(int count) { bypass.KeepDryFor(count); }
 
 private:
     SoftBypass bypass;

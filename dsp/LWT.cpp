@@ -1,5 +1,6 @@
 #include "dsp/LWT.h"
 
+#include "dsp/Kernels.h"
 #include "dsp/ParameterMapping.h"
 #include "dsp/RateClass.h"
 
@@ -34,123 +35,23 @@ namespace {
 
 constexpr int kTaps = LWT::kTaps;
 
-// Two doubles side by side, for sums that run in parallel lanes. Each lane
-// does exactly the scalar operations of its own sum, in the same order.
-typedef double Pair __attribute__((vector_size(16)));
-
-// Samples [begin, end) of the up-sampler's input, base[i] being sample i and
-// base[i - m] the one m samples earlier (m up to 64 / L - 1). Each phase k
-// takes every L-th tap from k on, newest sample first, so the zeros of zero
-// stuffing are never multiplied. The phases of one sample use neighbouring
-// taps and run in the lanes (L = 4, 2); with one phase, neighbouring samples
-// do. Several samples are in flight at once.
-template <int L>
-void upSampleRun(const double* base, int begin, int end, double gain, double* out)
-{
-    constexpr int perPhase = kTaps / L;
-    constexpr int J = 4;
-    const double* h = LWT::us_filter;
-    int i = begin;
-    if constexpr (L >= 2) {
-        constexpr int P = L / 2;
-        const Pair g = {gain, gain};
-        for (; i + J <= end; i += J) {
-            const double* p = base + i;
-            Pair acc[J][P] = {};
-            for (int m = 0; m < perPhase; ++m) {
-                Pair hm[P];
-                std::memcpy(hm, h + m * L, sizeof hm);
-                for (int j = 0; j < J; ++j) {
-                    const Pair x = {p[j - m], p[j - m]};
-                    for (int k = 0; k < P; ++k)
-                        acc[j][k] += x * hm[k];
-                }
-            }
-            for (int j = 0; j < J; ++j) {
-                for (int k = 0; k < P; ++k) {
-                    const Pair o = acc[j][k] * g;
-                    std::memcpy(out + (i + j) * L + 2 * k, &o, sizeof o);
-                }
-            }
-        }
-    } else {
-        for (; i + 2 * J <= end; i += 2 * J) {
-            const double* p = base + i;
-            Pair acc[J] = {};
-            for (int m = 0; m < perPhase; ++m) {
-                const Pair c = {h[m], h[m]};
-                for (int j = 0; j < J; ++j) {
-                    Pair x;
-                    std::memcpy(&x, p + 2 * j - m, sizeof x);
-                    acc[j] += x * c;
-                }
-            }
-            for (int j = 0; j < J; ++j) {
-                out[i + 2 * j] = acc[j][0] * gain;
-                out[i + 2 * j + 1] = acc[j][1] * gain;
-            }
-        }
-    }
-    for (; i < end; ++i) {
-        const double* p = base + i;
-        double acc[L] = {};
-        for (int m = 0; m < perPhase; ++m)
-            for (int k = 0; k < L; ++k)
-                acc[k] += p[-m] * h[m * L + k];
-        for (int k = 0; k < L; ++k)
-            out[i * L + k] = acc[k] * gain;
-    }
-}
-
-// Outputs [begin, end) of the decimator: output i is the FIR at the last of
-// its L oversampled samples, base[i * L + L - 1], summed newest first (valid
-// from base[-64]); the other L - 1 outputs are never computed. Four outputs
-// are summed side by side to keep several additions in flight; each sum keeps
-// its own order.
-template <int L>
-void decimateRun(const double* base, int begin, int end, double* y)
-{
-    const double* h = LWT::us_filter;
-    int i = begin;
-    for (; i + 4 <= end; i += 4) {
-        const double* q = base + i * L + (L - 1);
-        double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
-        for (int m = 0; m < kTaps; ++m) {
-            const double c = h[m];
-            a0 += q[-m] * c;
-            a1 += q[L - m] * c;
-            a2 += q[2 * L - m] * c;
-            a3 += q[3 * L - m] * c;
-        }
-        y[i] = a0;
-        y[i + 1] = a1;
-        y[i + 2] = a2;
-        y[i + 3] = a3;
-    }
-    for (; i < end; ++i) {
-        const double* q = base + i * L + (L - 1);
-        double a = 0.0;
-        for (int m = 0; m < kTaps; ++m)
-            a += q[-m] * h[m];
-        y[i] = a;
-    }
-}
-
 // Runs a filter over a stream whose last 64 samples before this block are in
 // hist (oldest first), then moves hist on to the block's last 64 samples.
-// Windows that reach back into hist read from a small copy of hist followed
-// by the block's first samples; all others read the block directly.
-// run(base, begin, end) handles the outputs [begin, end); straddle is the
-// number of outputs whose windows may reach before the block.
+// Windows that reach back into hist read from a copy of hist followed by the
+// block's first samples; the rest read the block directly. run(base, begin,
+// end) handles the outputs [begin, end); output i ends at input sample
+// i * stride + stride - 1. The copy holds enough outputs for the kernels to
+// run them in whole groups of lanes.
 template <class Run>
-void runWithHistory(double* hist, const double* block, int length, int outputs, int straddle, Run&& run)
+void runWithHistory(double* hist, const double* block, int length, int outputs, int stride, Run&& run)
 {
-    double line[2 * kTaps];
-    const int head = length < kTaps ? length : kTaps;
+    constexpr int kHead = 256;
+    double line[kTaps + kHead];
+    const int head = length < kHead ? length : kHead;
     std::memcpy(line, hist, sizeof(double) * kTaps);
     std::memcpy(line + kTaps, block, sizeof(double) * head);
 
-    const int first = outputs < straddle ? outputs : straddle;
+    const int first = outputs < head / stride ? outputs : head / stride;
     run(line + kTaps, 0, first);
     run(block, first, outputs);
 
@@ -519,52 +420,22 @@ void LWT::UpSample(const double* x, int count, double* out)
 {
     if (count <= 0)
         return;
+    const int L = factor;
     const double gain = factorGain;
-    // Sample i reaches 64 / L - 1 samples back, so from sample 64 on every
-    // window lies inside the block.
-    switch (factor) {
-    case 4:
-        runWithHistory(upHist, x, count, count, kTaps, [&](const double* base, int b, int e) {
-            upSampleRun<4>(base, b, e, gain, out);
-        });
-        break;
-    case 2:
-        runWithHistory(upHist, x, count, count, kTaps, [&](const double* base, int b, int e) {
-            upSampleRun<2>(base, b, e, gain, out);
-        });
-        break;
-    default:
-        runWithHistory(upHist, x, count, count, kTaps, [&](const double* base, int b, int e) {
-            upSampleRun<1>(base, b, e, gain, out);
-        });
-        break;
-    }
+    runWithHistory(upHist, x, count, count, 1, [&](const double* base, int b, int e) {
+        Kernels::UpSample(L, us_filter, base, b, e, gain, out);
+    });
 }
 
 void LWT::Decimate(const double* z, int count, double* y)
 {
     if (count <= 0)
         return;
-    // Output i reads z[i * L + L - 64] to z[i * L + L - 1]: inside the block
-    // from output 64 / L on.
-    const int length = count * factor;
-    switch (factor) {
-    case 4:
-        runWithHistory(downHist, z, length, count, kTaps / 4, [&](const double* base, int b, int e) {
-            decimateRun<4>(base, b, e, y);
-        });
-        break;
-    case 2:
-        runWithHistory(downHist, z, length, count, kTaps / 2, [&](const double* base, int b, int e) {
-            decimateRun<2>(base, b, e, y);
-        });
-        break;
-    default:
-        runWithHistory(downHist, z, length, count, kTaps, [&](const double* base, int b, int e) {
-            decimateRun<1>(base, b, e, y);
-        });
-        break;
-    }
+    // Output i reads z[i * L + L - 64] to z[i * L + L - 1].
+    const int L = factor;
+    runWithHistory(downHist, z, count * L, count, L, [&](const double* base, int b, int e) {
+        Kernels::Decimate(L, us_filter, base, b, e, y);
+    });
 }
 
 void LWT::DetectClip(const double* y, int count)
@@ -588,6 +459,70 @@ void LWT::DetectClip(const double* y, int count)
             return;
         }
     }
+}
+
+void LWT::ToneToEqualiser(double* buffer, int count)
+{
+    if (SteadyToneToEqualiser(buffer, count))
+        return;
+    // Neighbouring filters still run side by side when steady.
+    Filter* const toneStack[3] = {&bassFilter, &midsFilter, &trebleFilter};
+    Filter::ProcessChain(toneStack, buffer, count);
+    power.process(buffer, count);
+    DetectClip(buffer, count);
+    eq.process(buffer, count);
+}
+
+bool LWT::SteadyToneToEqualiser(double* buffer, int count)
+{
+    // The power tube's outputs, which the clip detection reads, go to the
+    // oversampled buffer: the preamp is done with it.
+    constexpr int kTone = 3;
+    constexpr int kMost = kTone + GraphicEQ7::kStages;
+    Filter* stages[kMost] = {&bassFilter, &midsFilter, &trebleFilter};
+    int n = kTone;
+    // Switched out, the equaliser does nothing; fading, it mixes.
+    const SoftBypass& eqSwitch = eq.GetBypass();
+    if (eqSwitch.IsActive()) {
+        if (eqSwitch.IsFading() || eqSwitch.GetState() != 1.0)
+            return false;
+        for (int s = 0; s < GraphicEQ7::kStages; ++s)
+            stages[n++] = &eq.Left(s);
+    }
+    TubeCurve curve;
+    bool invert;
+    if (!power.SteadyCurve(curve, invert))
+        return false;
+    BiquadCoefficients c[kMost];
+    BiquadHistory h[kMost];
+    for (int k = 0; k < n; ++k)
+        if (!stages[k]->SteadyBank(c[k], h[k]))
+            return false;
+    Kernels::ShapedChain(c, h, kTone, n, curve, invert, upBuf, buffer, count);
+    for (int k = 0; k < n; ++k)
+        stages[k]->EndSteady(h[k], count);
+    power.EndSteady(count);
+    if (n > kTone)
+        eq.EndSteady(count);
+    DetectClip(upBuf, count);
+    return true;
+}
+
+void LWT::CabinetToVoicing(double* buffer, int count)
+{
+    Filter* const voicing[3] = {&deepFilter, &brightFilter1, &brightFilter2};
+    BiquadCoefficients c[3];
+    BiquadHistory h[3];
+    bool steady = true;
+    for (int k = 0; k < 3 && steady; ++k)
+        steady = voicing[k]->SteadyBank(c[k], h[k]);
+    if (steady && cabinet.ProcessThenChain(buffer, count, c, h, 3)) {
+        for (int k = 0; k < 3; ++k)
+            voicing[k]->EndSteady(h[k], count);
+        return;
+    }
+    cabinet.process(buffer, count);
+    Filter::ProcessChain(voicing, buffer, count);
 }
 
 void LWT::process(double* buffer, int count)
@@ -615,18 +550,8 @@ void LWT::process(double* buffer, int count)
     preamp.process(upBuf, n);
     Decimate(upBuf, count, buffer);
 
-    // Neighbouring filters run side by side when steady, sample for sample
-    // as one after the other.
-    Filter* const toneStack[3] = {&bassFilter, &midsFilter, &trebleFilter};
-    Filter::ProcessChain(toneStack, buffer, count);
-    power.process(buffer, count);
-
-    DetectClip(buffer, count);
-
-    eq.process(buffer, count);
-    cabinet.process(buffer, count);
-    Filter* const voicing[3] = {&deepFilter, &brightFilter1, &brightFilter2};
-    Filter::ProcessChain(voicing, buffer, count);
+    ToneToEqualiser(buffer, count);
+    CabinetToVoicing(buffer, count);
 
     master.process(buffer, count);
 

@@ -71,6 +71,13 @@ public:
     // z: count * factor samples; y: count samples.
     void Decimate(const double* z, int count, double* y);
     void DetectClip(const double* y, int count);
+    // The tone stack, the power tube, the clip detection and the equaliser,
+    // one after the other; with all of them steady, in one pass, sample for
+    // sample the same. Uses the oversampled buffer, so after Decimate.
+    void ToneToEqualiser(double* buffer, int count);
+    // The cabinet, then the deep and bright filters; with all of them
+    // steady, in one pass.
+    void CabinetToVoicing(double* buffer, int count);
 
 private:
     // The settings as SetParameter accepted them, laid out as an
@@ -94,6 +101,9 @@ private:
     };
 
     bool ResizeUpBuf(int n);
+    // ToneToEqualiser in one pass, when every block is steady (false, and
+    // nothing done, when one is not).
+    bool SteadyToneToEqualiser(double* buffer, int count);
     // The FIRs' and every block's histories back to rest; settings,
     // coefficients, fades and rate stay.
     void ClearHistories();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Biquad.h"
 #include "dsp/RateClass.h"
 #include "dsp/Relaxed.h"
 #include "dsp/SoftBypass.h"
@@ -35,6 +36,11 @@ public:
     // Not during process.
     void SetFs(double newFs);
     void process(double* buffer, int count);
+    // When process would only convolve (switched fully in, no switch
+    // fading or waiting), convolves and runs the chain of steady biquads c
+    // and h (as Kernels::BiquadChain) over the output in the same pass, and
+    // answers true; otherwise does nothing and answers false.
+    bool ProcessThenChain(double* buffer, int count, const BiquadCoefficients* c, BiquadHistory* h, int stages);
     // The convolution's history back to rest, as after construction; settings,
     // the response, the fade and rate stay. The chain's way out of an overflow.
     void ClearHistories();
@@ -44,14 +50,18 @@ public:
     const SoftBypass& GetBypass() const { return bypass; }
 
 private:
+    template <class Convolve>
+    void Run(double* buffer, int count, Convolve&& convolve);
+
     SoftBypass bypass;
     // Setters may run on a host thread while process runs on the audio thread.
     Relaxed<bool> enabled;
     Relaxed<int> type;
     int rateClass;
-    int pos;
     double fs;
-    // The 256-slot ring stored twice (slot s also at s + 256), so the taps of
-    // any output read one contiguous run without wrapping.
-    double history[2 * kTaps];
+    // The last 255 input samples, oldest first, followed by room for the next
+    // inputs (kChunk at a time): the window of every output is one contiguous
+    // run, with no ring to wrap and nothing moved per sample.
+    static constexpr int kChunk = 256;
+    double line[kTaps - 1 + kChunk];
 };

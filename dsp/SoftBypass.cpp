@@ -2,7 +2,7 @@
 
 SoftBypass::SoftBypass()
     : active(true), state(1), fading(true), fs(44100.0), step(1.0 / (0.02 * 44100.0)), mix(1.0), heading(1),
-      dryMissing(false)
+      dryMissing(false), dryTaken(false)
 {
 }
 

@@ -43,16 +43,26 @@ public:
         senddry(buffers, count);
     }
     // The dry copies of N buffers: the mono one or the left one, then the right one.
+    // Fully switched in with no switch waiting, process will not mix, so the
+    // copy is not taken; the storage still follows the block length, so that
+    // a later switch finds it grown.
     template <class Sample, int N>
     void senddry(Sample* const (&buffers)[N], int count)
     {
+        dryTaken = fading || heading != 1 || Switched();
         dryMissing = false;
         for (int c = 0; c < N; ++c)
-            dryMissing = !Dry(c).Set(buffers[c], count) || dryMissing;
+            dryMissing = !(dryTaken ? Dry(c).Set(buffers[c], count) : Dry(c).Resize(count)) || dryMissing;
     }
 
     void process(double* buffer, int count);
     void process(double* left, double* right, int count);
+    // What senddry keeps of the mono dry copy while the block is fully
+    // switched in: storage for blocks of count samples, so that a switch made
+    // later finds it grown. For owners that then run inside a longer loop
+    // rather than through their own process. It only grows: the contents
+    // matter only once senddry copies again.
+    void KeepDryFor(int count) { dryMissing = count > dryL.GetSize() && !dryL.Resize(count); }
     // Mixes N buffers with their dry copies, one mix for all of them.
     template <int N>
     void process(double* const (&buffers)[N], int count);
@@ -79,11 +89,16 @@ private:
     int heading;
     // The last senddry found no memory for a longer dry copy.
     bool dryMissing;
+    // The last senddry copied its buffers; without a copy, a switch made since
+    // waits for the next block.
+    bool dryTaken;
 };
 
 template <int N>
 void SoftBypass::process(double* const (&buffers)[N], int count)
 {
+    if (!dryTaken)
+        return;
     Follow();
     if (!fading && heading != 0)
         return;

@@ -58,15 +58,6 @@ Curve makeCurve(double k, double a, double b)
     return c;
 }
 
-inline double curve(double u, double L, double H, double C, double D, double E, double F, double G)
-{
-    if (u < L)
-        return (u + C) / (D - u);
-    if (u > H)
-        return (u - E) / (u + F);
-    return u + G;
-}
-
 } // namespace
 
 Tube::Tube()
@@ -290,7 +281,7 @@ void Tube::ClearHistories()
 double Tube::Function(double x) const
 {
     const Curve c = makeCurve(params.knee, params.asymmetry, params.bias);
-    const double yc = curve(params.gain * x, c.L, c.H, c.C, c.D, c.E, c.F, c.G);
+    const double yc = TubeCurve::Shape(params.gain * x, c.L, c.H, c.C, c.D, c.E, c.F, c.G);
     return params.invert ? params.bias - yc : yc - params.bias;
 }
 
@@ -304,6 +295,22 @@ Tube::Bank Tube::LoadBank(int b) const
             discPX[b],     discLoP[b],      discLoX[b],  discLo0[b],  discHiP[b],
             discHiX[b],    discHi0[b],      linP[b],     linX[b],     lin0[b],
             sPrev[b],      s[b],            yPrev[b],    y[b]};
+}
+
+TubeCurve Tube::CurveOf(const Bank& k)
+{
+    return {k.gain, k.bias, k.kneeLo, k.kneeHi, k.lowC, k.lowD, k.highE, k.highF, k.midOffset};
+}
+
+bool Tube::SteadyCurve(TubeCurve& curve, bool& invert) const
+{
+    const int b = xfade.curBank;
+    if (!bypass.IsActive() || bypass.IsFading() || bypass.GetState() != 1.0 || xfade.fading || xfade.IsPending() ||
+        bankFeedback[b])
+        return false;
+    curve = CurveOf(LoadBank(b));
+    invert = bankInvert[b];
+    return true;
 }
 
 void Tube::StoreLoopState(int b, const Bank& k)
@@ -329,8 +336,7 @@ template <class Path>
 inline double Tube::Tick(Bank& k, double x)
 {
     if (!Path::feedback(k)) {
-        const double yc = curve(k.gain * x, k.kneeLo, k.kneeHi, k.lowC, k.lowD, k.highE, k.highF, k.midOffset);
-        return Path::invert(k) ? k.bias - yc : yc - k.bias;
+        return CurveOf(k).Tick(x, Path::invert(k));
     }
     k.sPrev = k.s;
     k.yPrev = k.y;
@@ -352,7 +358,7 @@ inline double Tube::Tick(Bank& k, double x)
     }
     k.s = sn;
     const double u = (x - k.fbAmount * sn) * k.gain;
-    const double yn = curve(u, k.kneeLo, k.kneeHi, k.lowC, k.lowD, k.highE, k.highF, k.midOffset) - k.bias;
+    const double yn = CurveOf(k).Shape(u) - k.bias;
     k.y = yn;
     return Path::invert(k) ? -yn : yn;
 }

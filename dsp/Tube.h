@@ -3,6 +3,7 @@
 #include "dsp/BankCrossfade.h"
 #include "dsp/Relaxed.h"
 #include "dsp/SoftBypass.h"
+#include "dsp/TubeCurve.h"
 
 struct TubeParameters {
     bool enabled;
@@ -75,6 +76,13 @@ public:
     int GetCurrentBank() const { return xfade.curBank; }
     // A crossfade between the banks is running.
     bool IsFading() const { return xfade.fading; }
+    // When the next process would run bank curBank alone, without feedback,
+    // switched in and with no fade of either kind running or waiting: that
+    // bank's curve and sign, so that the stage can run inside a longer loop
+    // (it keeps no state without feedback). False otherwise.
+    bool SteadyCurve(TubeCurve& curve, bool& invert) const;
+    // After count samples so: the dry copy's storage as process would have kept it.
+    void EndSteady(int count) { bypass.KeepDryFor(count); }
     // A change waits for the next process to crossfade to it.
     bool IsPending() const { return xfade.IsPending(); }
     const SoftBypass& GetBypass() const { return bypass; }
@@ -148,6 +156,7 @@ private:
 
     // A bank is held in locals for a block.
     Bank LoadBank(int b) const;
+    static TubeCurve CurveOf(const Bank& k);
     void StoreLoopState(int b, const Bank& k);
 
     // How one sample decides on feedback and sign: from the bank itself

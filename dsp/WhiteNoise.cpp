@@ -63,12 +63,21 @@ void WhiteNoise::Run(double* buffer, int count)
     bypass.senddry(buffer, count);
     const double scale = 2.0 * amp;
     TRanrotWGenerator& gen = *generator;
-    for (int i = 0; i < count; ++i) {
-        const long double r = gen.Random();
-        if (Replace)
-            buffer[i] = static_cast<double>((r - 0.5L) * scale);
-        else
-            buffer[i] = static_cast<double>(buffer[i] + (r - 0.5L) * scale);
+    // The draws a chunk at a time, so that the generator's steps and the
+    // extended-precision arithmetic each run in a loop of their own.
+    constexpr int kChunk = 64;
+    uint64_t bits[kChunk];
+    for (int i0 = 0; i0 < count; i0 += kChunk) {
+        const int n = count - i0 < kChunk ? count - i0 : kChunk;
+        gen.RandomBits(bits, n);
+        double* b = buffer + i0;
+        for (int i = 0; i < n; ++i) {
+            const long double r = TRanrotWGenerator::Value(bits[i]);
+            if (Replace)
+                b[i] = static_cast<double>((r - 0.5L) * scale);
+            else
+                b[i] = static_cast<double>(b[i] + (r - 0.5L) * scale);
+        }
     }
     bypass.process(buffer, count);
 }

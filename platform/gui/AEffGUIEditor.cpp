@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-long AEffGUIEditor::knobMode = kCircularMode;
+std::atomic<long> AEffGUIEditor::knobMode(kCircularMode);
 
 AEffGUIEditor::AEffGUIEditor(AudioEffect* effect)
     : AEffEditor(effect), inIdleStuff(false), idledBefore(false), nextIdleTicks(0)
@@ -92,7 +92,7 @@ bool AEffGUIEditor::setKnobMode(int val)
 {
     if (val != kCircularMode && val != kRelativCircularMode && val != kLinearMode)
         return false;
-    knobMode = val;
+    knobMode.store(val, std::memory_order_relaxed);
     return true;
 }
 

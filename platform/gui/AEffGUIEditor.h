@@ -3,6 +3,7 @@
 #include "platform/gui/VSTGUIEditorInterface.h"
 #include "platform/vst/AEffEditor.h"
 
+#include <atomic>
 #include <cstdint>
 
 // The VST editor base of the GUI kit. Constructing one registers it with its
@@ -41,12 +42,13 @@ public:
     // From inside control handling: the editor's idle, then the host's idle
     // (opcode 3), unless the previous run was less than kIdleRate ago.
     void doIdleStuff() override;
-    long getKnobMode() const override { return knobMode; }
+    long getKnobMode() const override { return knobMode.load(std::memory_order_relaxed); }
 
     // kCircularMode, kRelativCircularMode or kLinearMode for every knob of
-    // every editor; false for anything else.
+    // every editor; false for anything else. Every editor's constructor sets
+    // it, on whatever thread the host builds the effect, hence atomic.
     static bool setKnobMode(int val);
-    static long knobMode;
+    static std::atomic<long> knobMode;
 
 protected:
     // Milliseconds of a monotonic clock; wraps around.

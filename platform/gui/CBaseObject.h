@@ -2,7 +2,8 @@
 
 // Reference counting shared by bitmaps and views. A new object holds one
 // reference; forget() deletes it when the last one goes. Objects are made
-// with new and counted on the user-interface thread only.
+// with new and counted on the user-interface thread only (the plug-in
+// bundle, which editors on any thread share, is counted under a lock).
 class CBaseObject {
 public:
     CBaseObject() : nbReference(1) {}

@@ -4,13 +4,27 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <mutex>
+
 namespace VSTGUI {
 BundleRef gBundleRef = nullptr;
+
+namespace {
+// Editors are built and destroyed on whatever thread the host uses for it,
+// several at once; the lookup and the release of the last reference must be
+// one step. Never taken on the audio thread.
+std::mutex& bundleMutex()
+{
+    static std::mutex m;
+    return m;
+}
+}  // namespace
 
 #if LOWTIDE_AU_BUILD
 
 std::string getBundlePath()
 {
+    std::lock_guard<std::mutex> lock(bundleMutex());
     CFURLRef url = gBundleRef ? CFBundleCopyBundleURL(gBundleRef) : nullptr;
     if (!url)
         return std::string();
@@ -22,6 +36,7 @@ std::string getBundlePath()
 
 void rememberBundle()
 {
+    std::lock_guard<std::mutex> lock(bundleMutex());
     if (gBundleRef) {
         CFRetain(gBundleRef);
         return;
@@ -42,6 +57,7 @@ void rememberBundle()
 
 void forgetBundle()
 {
+    std::lock_guard<std::mutex> lock(bundleMutex());
     if (!gBundleRef)
         return;
     const bool last = CFGetRetainCount(gBundleRef) == 1;
@@ -54,11 +70,13 @@ void forgetBundle()
 
 std::string getBundlePath()
 {
+    std::lock_guard<std::mutex> lock(bundleMutex());
     return gBundleRef ? gBundleRef->getPath() : std::string();
 }
 
 void rememberBundle()
 {
+    std::lock_guard<std::mutex> lock(bundleMutex());
     if (gBundleRef)
         gBundleRef->remember();
     else
@@ -67,6 +85,7 @@ void rememberBundle()
 
 void forgetBundle()
 {
+    std::lock_guard<std::mutex> lock(bundleMutex());
     if (!gBundleRef)
         return;
     const bool last = gBundleRef->getNbReference() == 1;

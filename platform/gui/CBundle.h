@@ -45,6 +45,8 @@ std::string getBundlePath();
 std::string getResourcePath();
 
 // An editor's reference to gBundleRef: the first one locates the bundle.
+// These three may be called from several threads at once; the bundle's
+// count is only touched under their lock.
 void rememberBundle();
 // Drops an editor's reference; the last one leaves gBundleRef null.
 void forgetBundle();

@@ -104,6 +104,12 @@ void CFrame::click(const CPoint& where, long buttons)
     cairo_surface_t* buffer = platform->getBackBuffer();
     if (!buffer)
         return;
+    // Inside event handling for the whole click, however it arrived (the
+    // host's mouse call, or a press from the queue): the view's loop idles
+    // the editor, and that idle must not start another click from the events
+    // queued meanwhile.
+    const bool wasInEvents = inEvents;
+    inEvents = true;
     cairo_t* cr = cairo_create(buffer);
     {
         CDrawContext context(cr, platform.get());
@@ -111,6 +117,7 @@ void CFrame::click(const CPoint& where, long buttons)
         mouse(&context, at, buttons);
     }
     cairo_destroy(cr);
+    inEvents = wasInEvents;
 }
 
 void CFrame::platformOnMouseDown(const CPoint& where, long buttons, long)

@@ -216,13 +216,23 @@ TEST_F(AUPlugTest, TheTenProgramsAreTheFactoryPresets)
 TEST_F(AUPlugTest, APresetNumberBeyondTheProgramsIsRefusedAndChangesNothing)
 {
     ASSERT_EQ(unit.setPresentPreset(2), noErr);
+    // A value of the user's that program 2 does not hold.
+    ASSERT_EQ(unit.setParameter(kMidsParam, 0.125f), noErr);
+    CFPropertyListRef before = nullptr;
+    ASSERT_EQ(unit.saveState(before), noErr);
     EffectSpy::install(effect->getAeffect());
     for (SInt32 n : {Effect::kNumPrograms, Effect::kNumPrograms + 1}) {
         EXPECT_EQ(unit.setPresentPreset(n), kAudioUnitErr_InvalidPropertyValue);
         EXPECT_TRUE(EffectSpy::calls(effSetProgram).empty());
         EXPECT_EQ(unit.presentPreset().number, 2);
         EXPECT_EQ(effect->getProgram(), 2);
+        CFPropertyListRef after = nullptr;
+        ASSERT_EQ(unit.saveState(after), noErr);
+        EXPECT_TRUE(CFEqual(before, after)) << "the global element's values and the state are as they were";
+        CFRelease(after);
     }
+    EXPECT_EQ(parameter(kMidsParam), 0.125f);
+    CFRelease(before);
 }
 
 TEST_F(AUPlugTest, AfterPresetThreeEveryParameterAnswersProgramThreesValue)
@@ -472,7 +482,12 @@ TEST_F(AUPlugTest, InitializeRefusesAChannelConfigurationOtherThanMonoOrStereo)
     AudioStreamBasicDescription mono = canonicalAudioUnitFormat(44100, 1);
     AudioUnitSetProperty(unit.unit(), kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0, &mono, sizeof mono);
     EXPECT_EQ(unit.initialize(), kAudioUnitErr_FormatNotSupported);
-    EXPECT_EQ(unit.channelConfigurations().size(), 2u);
+    const std::vector<AUChannelInfo> configurations = unit.channelConfigurations();
+    ASSERT_EQ(configurations.size(), 2u);
+    EXPECT_EQ(configurations[0].inChannels, 1);
+    EXPECT_EQ(configurations[0].outChannels, 1);
+    EXPECT_EQ(configurations[1].inChannels, 2);
+    EXPECT_EQ(configurations[1].outChannels, 2);
 }
 
 TEST_F(AUPlugTest, TheCallbackAnswersTheEffectAsItsTableSays)
@@ -493,6 +508,17 @@ TEST_F(AUPlugTest, TheCallbackAnswersTheEffectAsItsTableSays)
     EXPECT_EQ(heard()[0].type, kAudioUnitEvent_BeginParameterChangeGesture);
     EXPECT_EQ(heard()[1].type, kAudioUnitEvent_EndParameterChangeGesture);
     EXPECT_EQ(heard()[1].id, static_cast<AudioUnitParameterID>(kMidsParam));
+}
+
+// An effect that calls before it has an AEffect of its own, or a stray
+// call, learns nothing; not even the host's version.
+TEST(AUCallback, WithoutAnEffectEveryOpcodeAnswersZero)
+{
+    char text[256] = {};
+    for (VstInt32 opcode = 0; opcode <= 50; ++opcode) {
+        EXPECT_EQ(VST_Callback(nullptr, opcode, 0, 0, nullptr, 0.0f), 0) << opcode;
+        EXPECT_EQ(VST_Callback(nullptr, opcode, kMidsParam, 1, text, 0.5f), 0) << opcode;
+    }
 }
 
 TEST_F(AUPlugTest, AnAutomationOutsideAGestureIsWrappedInAGestureOfItsOwn)

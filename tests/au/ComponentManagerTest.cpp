@@ -158,6 +158,39 @@ TEST_F(ComponentManager, CallsToNoInstanceAreRefused)
     EXPECT_TRUE(calls.empty());
 }
 
+// A host that closes twice or calls a closed instance gets an error, and
+// nothing reads the closed instance's memory (run under AddressSanitizer).
+TEST_F(ComponentManager, AClosedInstanceAnswersAnErrorToEveryCall)
+{
+    ComponentInstance instance = nullptr;
+    ASSERT_EQ(OpenAComponent(component, &instance), noErr);
+    ASSERT_EQ(CloseComponent(instance), noErr);
+    calls.clear();
+
+    AudioUnitParameterValue value = 0;
+    AudioUnitRenderActionFlags flags = 0;
+    AudioTimeStamp time{};
+    AudioBufferList list{};
+    struct Case {
+        const char* name;
+        std::function<long()> call;
+        long expected;
+    };
+    const Case cases[] = {
+        {"close again", [&] { return long(CloseComponent(instance)); }, static_cast<OSErr>(badComponentInstance)},
+        {"get parameter", [&] { return long(AudioUnitGetParameter(instance, 0, 0, 0, &value)); }, badComponentInstance},
+        {"render", [&] { return long(AudioUnitRender(instance, &flags, &time, 0, 16, &list)); }, badComponentInstance},
+        {"version", [&] { return long(GetComponentVersion(instance)); }, badComponentInstance},
+        {"storage", [&] { return long(GetComponentInstanceStorage(instance) != nullptr); }, 0},
+        {"component", [&] { return long(AudioComponentInstanceGetComponent(instance) != nullptr); }, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.call(), c.expected) << c.name;
+    SetComponentInstanceStorage(instance, reinterpret_cast<Handle>(&storageMarker));
+    EXPECT_EQ(GetComponentInstanceStorage(instance), nullptr);
+    EXPECT_TRUE(calls.empty()) << "nothing reaches the entry";
+}
+
 TEST_F(ComponentManager, FindNextComponentMatchesTheFieldsThatAreSet)
 {
     ComponentDescription other = {fourCC("aumu"), fourCC("Othr"), fourCC("Lwtt"), 0, 0};

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -59,6 +62,33 @@ TEST(AUKitBundle, TheFirstEditorCreatesItEachHoldsAReferenceAndTheLastReleasesIt
     delete second;
     EXPECT_EQ(VSTGUI::gBundleRef, nullptr);
     EXPECT_EQ(VSTGUI::getBundlePath(), "");
+}
+
+// Hosts build and destroy units, and with them editors, on several threads
+// at once: the first editor's creation and the last one's release are each
+// one step (run under ThreadSanitizer; the sanitizer build reports a leaked
+// or twice-released bundle).
+TEST(AUKitBundle, EditorsBuiltAndDestroyedOnSeveralThreadsAtOnce)
+{
+    ASSERT_EQ(VSTGUI::gBundleRef, nullptr);
+    const int kThreads = 4;
+    std::atomic<int> ready(0);
+    std::vector<std::thread> hosts;
+    for (int t = 0; t < kThreads; ++t)
+        hosts.emplace_back([&] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) {
+            }
+            for (int round = 0; round < 200; ++round) {
+                StubEffect* effect = new StubEffect;
+                new AEffGUIEditor(effect);
+                EXPECT_FALSE(VSTGUI::getBundlePath().empty());
+                delete effect;
+            }
+        });
+    for (std::thread& t : hosts)
+        t.join();
+    EXPECT_EQ(VSTGUI::gBundleRef, nullptr) << "the last editor released it";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -279,6 +280,67 @@ TEST(GainControl, FirstBlockCrossfadesFromTheConstructorsBank)
 } // namespace
 
 namespace {
+
+// The bank's seven-term sum as written, from cleared histories, flushing
+// each output.
+std::vector<double> sevenTermSum(const GainControl::Coefficients& c, std::vector<double> x)
+{
+    double x1 = 0, x2 = 0, x3 = 0, y1 = 0, y2 = 0, y3 = 0;
+    for (double& v : x) {
+        double y = c.a1 * y1 + c.a2 * y2 + c.a3 * y3 + c.b0 * v + c.b1 * x1 + c.b2 * x2 + c.b3 * x3;
+        y = (y + 1e-10) - 1e-10;
+        y3 = y2, y2 = y1, y1 = y, x3 = x2, x2 = x1, x1 = v;
+        v = y;
+    }
+    return x;
+}
+
+// A first-order bank may leave its zero terms out only where that cannot
+// show: with values that are not finite, or near the largest double, it gives
+// what the full sum gives, NaN where that is NaN.
+TEST(GainControl, SteadyOutputIsTheFullSumToTheBitAlsoAroundValuesThatAreNotFinite)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int mode;
+        double level, fs;
+        int at;       // where the odd values go, -1 for none
+        double value; // written at `at`, negated at the sample after
+    };
+    const Case cases[] = {
+        {0, 0.5, 44100, -1, 0.0},   {0, 1.0, 192000, -1, 0.0},   {0, 0.118, 48000, 700, inf},
+        {0, 0.5, 44100, 500, kNaN}, {0, 1.0, 44100, 300, 1.7e308}, {3, 0.5, 44100, 400, -inf},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << k.mode << ", level " << k.level << ", " << k.fs << " Hz, "
+                                          << k.value << " at " << k.at);
+        std::unique_ptr<GainControl> g(make(k.mode, k.level, k.fs));
+        settle(*g);
+        std::vector<double> x(1500);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = std::sin(0.02 * i) + 1e-6 * std::cos(2.1 * i);
+        x[1] = -0.0;
+        if (k.at >= 0) {
+            x[k.at] = k.value;
+            x[k.at + 1] = -k.value;
+        }
+        const std::vector<double> want = sevenTermSum(g->GetCoefficients(), x);
+        std::vector<double> got = x;
+        const int lengths[] = {256, 1, 63, 700, 480};
+        for (int pos = 0, b = 0; pos < static_cast<int>(got.size()); ++b) {
+            const int n = std::min(lengths[b % 5], static_cast<int>(got.size()) - pos);
+            g->process(got.data() + pos, n);
+            pos += n;
+        }
+        for (size_t i = 0; i < got.size(); ++i) {
+            if (std::isnan(want[i]))
+                ASSERT_TRUE(std::isnan(got[i])) << "sample " << i;
+            else
+                ASSERT_EQ(std::memcmp(&got[i], &want[i], sizeof(double)), 0) << "sample " << i << ": " << got[i]
+                                                                               << " against " << want[i];
+        }
+    }
+}
 
 TEST(GainControl, SplitBlocksGiveTheSameOutputAsOneBlock)
 {

@@ -97,6 +97,40 @@ TEST(NoAllocation, ChainProcessesWithoutAllocatingForKnownBlockLengthsAndSmaller
     }
 }
 
+// A longer block that arrives while every block is steady (the chain then
+// runs its filters, tubes and cabinet in longer loops, not through their own
+// process) still grows their dry copies, so that the switches and fades that
+// follow at that length find the storage they need.
+TEST(NoAllocation, ChainChangedAfterALongerSteadyBlockDoesNotAllocate)
+{
+    auto chain = std::make_unique<LWT>();
+    std::vector<double> buf(2048);
+    auto sine = [&] {
+        for (size_t i = 0; i < buf.size(); ++i)
+            buf[i] = 0.3 * std::sin(0.02 * static_cast<double>(i));
+    };
+    // Past the fades of construction, in short blocks.
+    for (int round = 0; round < 40; ++round) {
+        sine();
+        chain->process(buf.data(), 256);
+    }
+    ASSERT_FALSE(chain->eq.GetBypass().IsFading());
+    sine();
+    chain->process(buf.data(), 2048);
+    allocation::Counter counter;
+    const int changes[][2] = {{kTrebleParam, 6}, {kDriveParam, 3}, {kBrightParam, 0}, {kDeepParam, 0},
+                              {kEqBand2Param, 4}, {kEqEnableParam, 0}, {kCabinetSelectParam, 2}};
+    for (const auto& change : changes)
+        chain->SetParameter(change[0], change[1]);
+    for (int round = 0; round < 4; ++round) {
+        sine();
+        chain->process(buf.data(), 2048);
+    }
+    EXPECT_EQ(counter.count(), 0);
+    EXPECT_FALSE(chain->eq.GetBypass().IsActive()) << "the equaliser faded out";
+    EXPECT_FALSE(chain->cabinet.GetBypass().IsActive()) << "and so did the cabinet";
+}
+
 // The way out of bad values: non-finite input samples, and a block silenced
 // with every history cleared after a setting overflowed the filters.
 TEST(NoAllocation, ChainRecoversFromBadValuesWithoutAllocating)

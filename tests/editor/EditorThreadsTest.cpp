@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace editor {
 namespace {
@@ -46,6 +47,37 @@ TEST_F(EditorThreads, ParametersSetFromAHostThreadWhileTheEditorOpensIdlesAndClo
         else
             EXPECT_EQ(shown, stored) << i;
     }
+}
+
+// Hosts build and destroy plug-in instances on whatever thread they like,
+// several at once: each editor takes and drops the kit's shared bundle and
+// sets the class-wide knob mode. Run under ThreadSanitizer; the sanitizer
+// build reports a leaked or twice-freed bundle.
+TEST(EffectThreads, EffectsBuiltAndDestroyedOnSeveralThreadsAtOnce)
+{
+    ASSERT_EQ(VSTGUI::gBundleRef, nullptr) << "no editor before the test";
+    const int kThreads = 4;
+    std::atomic<int> ready(0);
+    std::vector<std::thread> hosts;
+    std::atomic<int> withEditor(0);
+    for (int t = 0; t < kThreads; ++t)
+        hosts.emplace_back([&] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) {
+            }
+            for (int round = 0; round < 6; ++round) {
+                AudioEffect* effect = createEffectInstance(nullptr);
+                if (effect->getEditor())
+                    withEditor.fetch_add(1);
+                EXPECT_FALSE(VSTGUI::getBundlePath().empty());
+                delete effect;
+            }
+        });
+    for (std::thread& t : hosts)
+        t.join();
+    EXPECT_EQ(withEditor.load(), kThreads * 6);
+    EXPECT_EQ(AEffGUIEditor::knobMode, kLinearMode);
+    EXPECT_EQ(VSTGUI::gBundleRef, nullptr) << "the last editor released it";
 }
 
 }  // namespace

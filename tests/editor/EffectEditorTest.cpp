@@ -68,17 +68,26 @@ TEST_F(EditorTest, SetParameterWhileClosedChangesNothing)
     }
 }
 
+// Beyond the host's parameters the effect stores nothing, and still tells
+// the editor, whether the call is the object's own or comes through the
+// AEffect's entry as a host makes it.
 TEST_F(EditorTest, IndicesWithoutAControlOnlyMarkTheFrameDirty)
 {
     open();
-    for (VstInt32 index : {22, 20, -1, 34, 35, 1000}) {
-        SCOPED_TRACE(index);
-        editor->idle();
-        ASSERT_FALSE(frame()->isDirty());
-        const std::vector<ControlState> before = states(mainControls());
-        effect->setParameter(index, 0.7f);
-        EXPECT_EQ(states(mainControls()), before);
-        EXPECT_TRUE(frame()->isDirty());
+    AEffect* aeffect = effect->getAeffect();
+    for (bool throughTheEntry : {false, true}) {
+        for (VstInt32 index : {22, 20, -1, 34, 35, 1000}) {
+            SCOPED_TRACE(::testing::Message() << index << (throughTheEntry ? " through the entry" : ""));
+            editor->idle();
+            ASSERT_FALSE(frame()->isDirty());
+            const std::vector<ControlState> before = states(mainControls());
+            if (throughTheEntry)
+                aeffect->setParameter(aeffect, index, 0.7f);
+            else
+                effect->setParameter(index, 0.7f);
+            EXPECT_EQ(states(mainControls()), before);
+            EXPECT_TRUE(frame()->isDirty());
+        }
     }
 }
 

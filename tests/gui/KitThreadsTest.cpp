@@ -73,5 +73,26 @@ TEST_F(KitThreads, ValuesSetFromAnotherThreadWhileTheFrameDraws)
     EXPECT_EQ(pixel(frame->getBackBuffer(), 10, 70), stripColour(1));
 }
 
+// Every editor's constructor sets the class-wide knob mode; hosts build
+// effects on several threads at once.
+TEST_F(KitThreads, KnobModeSetOnSeveralThreadsAtOnce)
+{
+    std::atomic<int> ready(0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            ready.fetch_add(1);
+            while (ready.load() < 4) {
+            }
+            for (int r = 0; r < 1000; ++r) {
+                AEffGUIEditor::setKnobMode(kLinearMode);
+                EXPECT_EQ(editor->getKnobMode(), kLinearMode);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(AEffGUIEditor::knobMode, kLinearMode);
+}
+
 }  // namespace
 }  // namespace kit

@@ -5,6 +5,7 @@
 #include "RecordingHost.h"
 
 #include "platform/rtas/CEffectProcess.h"
+#include "platform/rtas/CTemplateCustomUI.h"
 #include "platform/vst/AEffEditor.h"
 #include "platform/vst/AudioEffectX.h"
 
@@ -291,6 +292,16 @@ TEST_F(Kit, TheEffectHearsOnlyParameterNamesAndIsDeletedWithoutClose)
     EXPECT_EQ(StandInEffect::last, nullptr);
 }
 
+// The plug-in window with its rectangle in view.
+class WindowRectView : public CTemplateCustomUI {
+public:
+    using CTemplateCustomUI::CTemplateCustomUI;
+    std::vector<VstInt16> kept() const
+    {
+        return {windowRect.left, windowRect.top, windowRect.right, windowRect.bottom};
+    }
+};
+
 TEST_F(Kit, WindowIs517By182WhateverTheEditorsRectangle)
 {
     ERect* editorRect = nullptr;
@@ -299,6 +310,13 @@ TEST_F(Kit, WindowIs517By182WhateverTheEditorsRectangle)
     std::int16_t left = -1, top = -1, right = -1, bottom = -1;
     process->GetCustomView()->GetRect(&left, &top, &right, &bottom);
     EXPECT_EQ((std::vector<std::int16_t>{left, top, right, bottom}), (std::vector<std::int16_t>{0, 0, 517, 182}));
+
+    // The rectangle is kept in the window's own as well.
+    WindowRectView view(effect);
+    left = top = right = bottom = -1;
+    view.GetEditorWindowRect(&left, &top, &right, &bottom);
+    EXPECT_EQ((std::vector<std::int16_t>{left, top, right, bottom}), (std::vector<std::int16_t>{0, 0, 517, 182}));
+    EXPECT_EQ(view.kept(), (std::vector<VstInt16>{0, 0, 517, 182}));
 }
 
 // The plug-in window opens the effect's editor in itself, idles it and

@@ -15,9 +15,11 @@
 #include "editor/CMyOnOffButton.h"
 #include "editor/CMyVerticalSwitch.h"
 #include "platform/gui/AEffGUIEditor.h"
+#include "platform/gui/CAnimKnob.h"
 #include "platform/gui/CControlListener.h"
 #include "platform/gui/CDrawContext.h"
 #include "platform/gui/CFrame.h"
+#include "platform/gui/CVerticalSlider.h"
 #include "platform/gui/CViewContainer.h"
 #include "platform/gui/X11PlatformFrame.h"
 #include "platform/vst/AudioEffect.h"
@@ -25,6 +27,7 @@
 #include <X11/keysym.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,6 +77,11 @@ public:
     }
     void controlEndEdit(CControl* control) override { calls.push_back({"end", control->getTag(), 0.0f}); }
     long controlModifierClicked(CControl*, long) override { return claimModifierClicks; }
+    void idle() override
+    {
+        idles.fetch_add(1);
+        AEffGUIEditor::idle();
+    }
 
     void setFrame(CFrame* f) { frame = f; }
     void clear()
@@ -87,6 +95,7 @@ public:
     int withoutContext = 0;
     std::atomic<int> reports{0};
     std::atomic<int> begins{0};
+    std::atomic<int> idles{0};
     long claimModifierClicks = 0;
 };
 
@@ -115,7 +124,10 @@ protected:
         cabinet = new CMyVerticalSwitch(CRect(426, 101, 462, 151), editor, 19, 3, 50, 3, nullptr, CPoint(0, 0));
         bright = new CMyOnOffButton(CRect(306, 16, 326, 36), editor, 6, nullptr, 0);
         about = new CMyKickButton(CRect(465, 68, 513, 79), editor, 34, 11, nullptr, CPoint(0, 0));
-        for (CControl* c : std::vector<CControl*>{boost, cabinet, bright, about}) {
+        // The kit's own knob and fader, as the panel builds its others.
+        knob = new CAnimKnob(CRect(150, 100, 200, 150), editor, 2, 76, 50, nullptr, CPoint(0, 0));
+        slider = new CVerticalSlider(CRect(250, 60, 270, 160), editor, 11, 60, 140, nullptr, nullptr, CPoint(0, 0));
+        for (CControl* c : std::vector<CControl*>{boost, cabinet, bright, about, knob, slider}) {
             c->setDefaultValue(1.0f);
             panel->addView(c);
         }
@@ -164,6 +176,8 @@ protected:
     CMyVerticalSwitch* cabinet = nullptr;
     CMyOnOffButton* bright = nullptr;
     CMyKickButton* about = nullptr;
+    CAnimKnob* knob = nullptr;
+    CVerticalSlider* slider = nullptr;
 };
 
 struct SwitchCase {
@@ -236,21 +250,61 @@ TEST_F(OldKitInX, DraggingASwitchFarAboveAndBelowEndsAtItsEnds)
     }
 }
 
-TEST_F(OldKitInX, ACommandClickSetsASwitchToItsDefaultAndDoesNotFollow)
+// Command with exactly the left button: the default (1.0, the top end of a
+// fader), not inverted on a switch, and the control does not follow.
+TEST_F(OldKitInX, ACommandClickSetsAKnobASliderOrASwitchToItsDefaultAndDoesNotFollow)
 {
-    settle(cabinet, 0.0f);
-    gesture([&](Hand& hand) {
-        hand.key(XK_Control_L, true);
-        moveTo(hand, at(cabinet, 18, 45));
-        hand.press();
-        EXPECT_TRUE(hand.waitFor([&] { return editor->reports.load() >= 1; }));
-        moveTo(hand, at(cabinet, 18, 25));
-        EXPECT_TRUE(hand.waitForIdles(3));
-        hand.release();
-        hand.key(XK_Control_L, false);
-    });
-    EXPECT_EQ(cabinet->getValue(), 1.0f) << "the default, not inverted";
-    EXPECT_EQ(editor->calls, (std::vector<Call>{{"value", 19, 1.0f}})) << "no edit around it";
+    struct Case {
+        const char* what;
+        CControl* control;
+        long pressAt, moveTo;  // y offsets from the control's top
+    };
+    const Case cases[] = {
+        {"switch", cabinet, 45, 25},
+        {"knob", knob, 25, 5},
+        {"slider", slider, 90, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settle(c.control, 0.0f);
+        const long dx = c.control->getWidth() / 2;
+        gesture([&](Hand& hand) {
+            hand.key(XK_Control_L, true);
+            moveTo(hand, at(c.control, dx, c.pressAt));
+            hand.press();
+            EXPECT_TRUE(hand.waitFor([&] { return editor->reports.load() >= 1; }));
+            moveTo(hand, at(c.control, dx, c.moveTo));
+            EXPECT_TRUE(hand.waitForIdles(3));
+            hand.release();
+            hand.key(XK_Control_L, false);
+        });
+        EXPECT_EQ(c.control->getValue(), 1.0f) << "the default";
+        EXPECT_EQ(editor->calls, (std::vector<Call>{{"value", c.control->getTag(), 1.0f}})) << "no edit around it";
+    }
+}
+
+// The filter lets a modified left press through when the listener does not
+// claim it; the kick button then takes only exactly the left button, so the
+// press does nothing more, command included.
+TEST_F(OldKitInX, AModifiedLeftPressOnTheKickButtonDoesNothing)
+{
+    for (KeySym key : {XK_Shift_L, XK_Control_L, XK_Alt_L}) {
+        SCOPED_TRACE(XKeysymToString(key));
+        for (float entry : {0.0f, 1.0f}) {
+            settle(about, entry);
+            gesture([&](Hand& hand) {
+                hand.key(key, true);
+                moveTo(hand, centre(about));
+                hand.press();
+                EXPECT_TRUE(hand.waitForIdles(3));
+                hand.release();
+                EXPECT_TRUE(hand.waitForIdles(3));
+                hand.key(key, false);
+            });
+            EXPECT_EQ(about->getValue(), entry);
+            EXPECT_TRUE(editor->calls.empty());
+        }
+    }
 }
 
 // The parameter reads on from 0.5, and so does this toggle: a held value
@@ -386,6 +440,51 @@ TEST_F(OldKitInX, ButtonsMinusOneAreTheButtonsHeldNow)
     user.sync();
     EXPECT_EQ(bright->getValue(), 1.0f);
     EXPECT_EQ(editor->calls, (std::vector<Call>{{"begin", 6, 0.0f}, {"value", 6, 1.0f}, {"end", 6, 0.0f}}));
+}
+
+// A click the host hands over through mouse(x, y) while a press on the
+// frame's window waits in the queue: the control's loop idles the editor,
+// and that idle must not start a second click inside the first.
+TEST_F(OldKitInX, AClickHandedOverByTheHostStartsNoClickInsideIt)
+{
+    settle(cabinet, 0.0f);
+    const CPoint p = at(cabinet, 18, 5);
+    std::atomic<bool> pressed(false);
+    bool handedOver = false;
+    editor->clear();
+    perform(
+        server->name(), hostWindow,
+        [&] {
+            if (!pressed.load())
+                return;  // the press stays queued until the host hands the click over
+            if (!handedOver) {
+                handedOver = true;
+                editor->mouse(p.h, p.v);
+            } else {
+                frame->idle();
+            }
+        },
+        [&](Hand& hand) {
+            moveTo(hand, p);
+            hand.press();
+            pressed.store(true);
+            EXPECT_TRUE(hand.waitFor([&] { return editor->begins.load() >= 1; }));
+            // Two of the loop's idles: the queued press has had its chance.
+            const int before = editor->idles.load();
+            EXPECT_TRUE(hand.waitFor([&] { return editor->idles.load() >= before + 2; }));
+            hand.release();
+        });
+    EXPECT_TRUE(handedOver);
+    EXPECT_EQ(cabinet->getValue(), 1.0f);
+    int depth = 0, deepest = 0;
+    for (const Call& c : editor->calls) {
+        if (c.what == "begin")
+            deepest = std::max(deepest, ++depth);
+        else if (c.what == "end")
+            --depth;
+    }
+    EXPECT_EQ(deepest, 1) << "calls: " << ::testing::PrintToString(editor->calls);
+    EXPECT_EQ(depth, 0);
 }
 
 }  // namespace

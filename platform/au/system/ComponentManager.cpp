@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -12,14 +14,13 @@ struct ComponentRecord {
     std::atomic<int> openInstances{0};
 };
 
-// The magic word tells a live instance from a closed one or from any other
-// pointer a host may pass by mistake.
+// An instance is a record of the instance pool (below); open while the
+// instance is.
 struct ComponentInstanceRecord {
-    static constexpr UInt32 kLive = 0x4C574349;  // "LWCI"
-
-    UInt32 magic = kLive;
+    std::atomic<bool> open{false};
     ComponentRecord* component = nullptr;
     Handle storage = nullptr;
+    ComponentInstanceRecord* nextFree = nullptr;
 };
 
 namespace {
@@ -41,9 +42,87 @@ bool matches(const ComponentDescription& have, const ComponentDescription* want)
            && (!want->componentManufacturer || want->componentManufacturer == have.componentManufacturer);
 }
 
+// The instance records, in chunks that are never given back: a closed
+// instance, or one closed twice, still points at a record, which says it
+// is closed, and a pointer that is no record is never read. Every call
+// (each render among them) looks its instance up without a lock; opens and
+// closes take poolLock. Chunk k holds 8 << k records; closed records are
+// reused oldest first, so that a stale instance stays refused for as long
+// as others are free.
+constexpr int kChunks = 20;
+std::atomic<ComponentInstanceRecord*> chunks[kChunks];
+std::mutex poolLock;
+ComponentInstanceRecord* firstFree = nullptr;
+ComponentInstanceRecord* lastFree = nullptr;
+
+std::size_t chunkSize(int k)
+{
+    return std::size_t(8) << k;
+}
+
+void pushFree(ComponentInstanceRecord* record)
+{
+    record->nextFree = nullptr;
+    if (lastFree)
+        lastFree->nextFree = record;
+    else
+        firstFree = record;
+    lastFree = record;
+}
+
+// A free record made open for component; null when no memory is left.
+ComponentInstanceRecord* takeRecord(ComponentRecord* component)
+{
+    std::lock_guard<std::mutex> guard(poolLock);
+    if (!firstFree) {
+        int k = 0;
+        while (k < kChunks && chunks[k].load(std::memory_order_relaxed))
+            ++k;
+        if (k == kChunks)
+            return nullptr;
+        ComponentInstanceRecord* chunk = new (std::nothrow) ComponentInstanceRecord[chunkSize(k)];
+        if (!chunk)
+            return nullptr;
+        for (std::size_t i = 0; i < chunkSize(k); ++i)
+            pushFree(&chunk[i]);
+        chunks[k].store(chunk, std::memory_order_release);
+    }
+    ComponentInstanceRecord* record = firstFree;
+    firstFree = record->nextFree;
+    if (!firstFree)
+        lastFree = nullptr;
+    record->component = component;
+    record->storage = nullptr;
+    record->open.store(true, std::memory_order_release);
+    return record;
+}
+
+void giveBack(ComponentInstanceRecord* record)
+{
+    std::lock_guard<std::mutex> guard(poolLock);
+    record->open.store(false, std::memory_order_release);
+    record->component = nullptr;
+    record->storage = nullptr;
+    pushFree(record);
+}
+
 ComponentInstanceRecord* live(ComponentInstance instance)
 {
-    return instance && instance->magic == ComponentInstanceRecord::kLive ? instance : nullptr;
+    if (!instance)
+        return nullptr;
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(instance);
+    for (int k = 0; k < kChunks; ++k) {
+        const ComponentInstanceRecord* chunk = chunks[k].load(std::memory_order_acquire);
+        if (!chunk)
+            break;
+        const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(chunk);
+        if (at < first || at >= first + chunkSize(k) * sizeof(ComponentInstanceRecord))
+            continue;
+        if ((at - first) % sizeof(ComponentInstanceRecord) != 0)
+            return nullptr;
+        return instance->open.load(std::memory_order_acquire) ? instance : nullptr;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -106,17 +185,15 @@ OSStatus OpenAComponent(Component aComponent, ComponentInstance* outInstance)
             return invalidComponentID;
         aComponent->openInstances.fetch_add(1);
     }
-    ComponentInstanceRecord* instance = new (std::nothrow) ComponentInstanceRecord;
+    ComponentInstanceRecord* instance = takeRecord(aComponent);
     if (!instance) {
         aComponent->openInstances.fetch_sub(1);
         return memFullErr;
     }
-    instance->component = aComponent;
     ComponentCall<0> call(instance, kComponentOpenSelect);
     const ComponentResult result = aComponent->entry(call.block(), nullptr);
     if (result != noErr) {
-        instance->magic = 0;
-        delete instance;
+        giveBack(instance);
         aComponent->openInstances.fetch_sub(1);
         return result;
     }
@@ -130,10 +207,10 @@ OSErr CloseComponent(ComponentInstance aComponentInstance)
     if (!instance)
         return static_cast<OSErr>(badComponentInstance);
     ComponentCall<0> call(instance, kComponentCloseSelect);
-    const ComponentResult result = instance->component->entry(call.block(), instance->storage);
-    instance->magic = 0;
-    instance->component->openInstances.fetch_sub(1);
-    delete instance;
+    ComponentRecord* component = instance->component;
+    const ComponentResult result = component->entry(call.block(), instance->storage);
+    giveBack(instance);
+    component->openInstances.fetch_sub(1);
     return static_cast<OSErr>(result);
 }
 
