@@ -62,12 +62,18 @@ target_compile_options(lowtide_gnustep INTERFACE
   "$<$<COMPILE_LANGUAGE:OBJCXX>:${gnustep_options}>")
 target_link_libraries(lowtide_gnustep INTERFACE ${gnustep_link} Threads::Threads)
 
-# lowtide_gnustep_program(<target>)
-# For a program that has GNUstep in it (linked, or through a bundle it
-# loads): in the sanitized build it carries LeakSanitizer's suppressions of
-# what GNUstep keeps for the life of the process, so that its runs, and
-# listing its tests, report only leaks of ours.
-function(lowtide_gnustep_program target)
+# In the sanitized build, LeakSanitizer's suppressions of what GNUstep keeps
+# for the life of the process go into every program that links it, so that
+# its runs, and listing its tests, report only leaks of ours.
+if(LOWTIDE_SANITIZE)
+  add_library(lowtide_gnustep_leaks OBJECT ${CMAKE_CURRENT_LIST_DIR}/GNUstepLeaks.cpp)
+  target_link_libraries(lowtide_gnustep_leaks PRIVATE lowtide_options)
+  target_link_libraries(lowtide_gnustep INTERFACE $<TARGET_OBJECTS:lowtide_gnustep_leaks>)
+endif()
+
+# lowtide_gnustep_loader(<target>)
+# The same for a program that has GNUstep only through a bundle it loads.
+function(lowtide_gnustep_loader target)
   if(LOWTIDE_SANITIZE)
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/GNUstepLeaks.cpp)
   endif()
