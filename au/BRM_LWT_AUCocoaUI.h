@@ -14,8 +14,10 @@ CFStringRef GetAUCocoaUIViewClassName();
 // The unit's Cocoa view, and the factory that the host instantiates to get
 // one. A view finds its unit's Effect through the unit's private property
 // each time it needs it, opens the effect's editor inside itself, idles it
-// from a timer every 1/60 s and closes it when it is released. It must be
-// released while its unit is still open.
+// from a timer every 1/60 s and closes it when it is released. A host
+// should release it before closing the unit; when it closes the unit first,
+// the editor closes as the effect goes and the view's reads of the closed
+// unit are refused, so it shows nothing and touches nothing from then on.
 @interface BRM_LWT_AUCocoaUI : NSView <AUCocoaUIBase>
 {
     AudioUnit _audioUnit;  // null in a factory

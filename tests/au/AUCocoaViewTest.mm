@@ -515,6 +515,28 @@ TEST_F(AUCocoaView, ReleasingTheViewStopsItsTimerThenClosesTheEditorOnce)
     [timer release];
 }
 
+// A host that closes the unit while its view is open: the editor closes as
+// the effect goes, and the view, which reaches the unit only by its handle,
+// is refused from then on, so its ticks and its release touch nothing.
+TEST_F(AUCocoaView, AViewWhoseUnitWasClosedFirstKeepsNothingOfItsEditor)
+{
+    NSView* view = makeView();
+    show(view);
+    ASSERT_TRUE(showsTheEditor());
+    ASSERT_EQ([[view subviews] count], 1u);
+    NSTimer* timer = timerOf(view);
+
+    unit.close();
+    effect = nullptr;
+    EXPECT_EQ([[view subviews] count], 0u) << "the editor's frame went with the effect";
+    const int reads = SpyComponent::reads;
+    runFor(0.2);
+    EXPECT_TRUE([timer isValid]) << "the view still ticks";
+    EXPECT_EQ(SpyComponent::reads, reads) << "a closed unit's entry is never reached";
+    releaseView();
+    EXPECT_EQ(SpyComponent::reads, reads);
+}
+
 TEST_F(AUCocoaView, TheViewInItsWindowShowsWhatTheVstBuildsEditorDrawsForTheSameValues)
 {
     ASSERT_EQ(unit.setPresentPreset(3), noErr);
