@@ -196,6 +196,25 @@ bool parseRenderOptions(int argc, char** argv, int first, RenderOptions& options
            renderFiles(positional, "PLUGIN", options.plugin, options.input, options.output, error);
 }
 
+bool takeScreenshotOption(const std::string& name, const std::string& value, std::string& screenshot, long& afterMs,
+                          bool& after, std::string& error)
+{
+    if (name == "--screenshot") {
+        if (value.empty()) {
+            error = "--screenshot needs a file name";
+            return false;
+        }
+        screenshot = value;
+        return true;
+    }
+    if (!parseInt(value, afterMs) || afterMs < 0 || afterMs > 3600000) {
+        error = "--after expects milliseconds from 0 to 3600000, not '" + value + "'";
+        return false;
+    }
+    after = true;
+    return true;
+}
+
 bool parseEditOptions(int argc, char** argv, int first, EditOptions& options, std::string& error)
 {
     bool after = false;
@@ -208,20 +227,7 @@ bool parseEditOptions(int argc, char** argv, int first, EditOptions& options, st
             options.program = value;
             return true;
         }
-        if (name == "--screenshot") {
-            if (value.empty()) {
-                error = "--screenshot needs a file name";
-                return false;
-            }
-            options.screenshot = value;
-            return true;
-        }
-        if (!parseInt(value, options.afterMs) || options.afterMs < 0 || options.afterMs > 3600000) {
-            error = "--after expects milliseconds from 0 to 3600000, not '" + value + "'";
-            return false;
-        }
-        after = true;
-        return true;
+        return takeScreenshotOption(name, value, options.screenshot, options.afterMs, after, error);
     };
     std::vector<std::string> positional;
     if (!parseArguments(argc, argv, first, {"--program", "--screenshot", "--after"}, take, positional, error))

@@ -49,6 +49,11 @@ struct EditOptions {
 
 // The edit command's arguments, argv[first] onwards; false with what is wrong in error.
 bool parseEditOptions(int argc, char** argv, int first, EditOptions& options, std::string& error);
+// --screenshot FILE or --after MS (name says which) of a command that shows
+// an editor; after records that --after was given. False with what is wrong
+// in error.
+bool takeScreenshotOption(const std::string& name, const std::string& value, std::string& screenshot, long& afterMs,
+                          bool& after, std::string& error);
 
 // What a command does with the value of one of its options; false with what
 // is wrong in error.

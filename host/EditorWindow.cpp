@@ -1,8 +1,9 @@
 #include "host/EditorWindow.h"
 
+#include "host/ScreenshotFile.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <cairo.h>
 
 #include <cstdint>
 
@@ -151,31 +152,14 @@ bool EditorWindow::writePng(const std::string& path, std::string& error)
         error = "cannot read the window's pixels (is it on the screen?)";
         return false;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        XDestroyImage(image);
-        cairo_surface_destroy(surface);
-        error = "out of memory for the screenshot";
-        return false;
-    }
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < h; ++y) {
-        std::uint32_t* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
-        for (int x = 0; x < w; ++x) {
+    const bool written = writeScreenshotPng(
+        w, h,
+        [image](int x, int y) {
             const unsigned long p = XGetPixel(image, x, y);
-            row[x] = (channel(p, image->red_mask) << 16) | (channel(p, image->green_mask) << 8) |
-                     channel(p, image->blue_mask);
-        }
-    }
+            return static_cast<std::uint32_t>((channel(p, image->red_mask) << 16)
+                                              | (channel(p, image->green_mask) << 8) | channel(p, image->blue_mask));
+        },
+        path, error);
     XDestroyImage(image);
-    cairo_surface_mark_dirty(surface);
-    const cairo_status_t written = cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-    if (written != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write '" + path + "': " + cairo_status_to_string(written);
-        return false;
-    }
-    return true;
+    return written;
 }

@@ -39,6 +39,48 @@ bool codeOf(plist_t node, OSType& out)
     return true;
 }
 
+// The bundle's Contents/Info.plist, a dictionary.
+bool readInfo(const std::string& bundlePath, Plist& root, std::string& error)
+{
+    const std::string plistPath = bundlePath + "/Contents/Info.plist";
+    std::ifstream in(plistPath, std::ios::binary);
+    if (!in) {
+        error = "'" + bundlePath + "' is not an Audio Unit bundle: no Contents/Info.plist";
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    plist_t rootNode = nullptr;
+    if (bytes.size() < std::numeric_limits<uint32_t>::max())
+        plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &rootNode);
+    root.reset(rootNode);
+    if (!root || plist_get_node_type(root.get()) != PLIST_DICT) {
+        error = "'" + plistPath + "' is not a property list dictionary";
+        return false;
+    }
+    return true;
+}
+
+// Contents/x86_64-linux/<CFBundleExecutable>.so of the bundle.
+bool executableOf(plist_t root, const std::string& bundlePath, std::string& library, std::string& error)
+{
+    std::string executable;
+    if (!stringOf(plist_dict_get_item(root, "CFBundleExecutable"), executable) || executable.empty()
+        || executable.find('/') != std::string::npos) {
+        error = "'" + bundlePath + "/Contents/Info.plist' names no CFBundleExecutable";
+        return false;
+    }
+    library = bundlePath + "/Contents/x86_64-linux/" + executable + ".so";
+    return true;
+}
+
+void* openLibrary(const std::string& library, std::string& error)
+{
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        error = "cannot load '" + library + "': " + dlerror();
+    return handle;
+}
+
 }  // namespace
 
 AudioUnitBundle::~AudioUnitBundle()
@@ -57,29 +99,20 @@ std::string AudioUnitBundle::fourChars(OSType code)
     return s;
 }
 
+void* AudioUnitBundle::loadExecutable(const std::string& bundlePath, std::string& library, std::string& error)
+{
+    Plist root;
+    if (!readInfo(bundlePath, root, error) || !executableOf(root.get(), bundlePath, library, error))
+        return nullptr;
+    return openLibrary(library, error);
+}
+
 bool AudioUnitBundle::load(const std::string& bundlePath, std::string& error)
 {
     const std::string plistPath = bundlePath + "/Contents/Info.plist";
-    std::ifstream in(plistPath, std::ios::binary);
-    if (!in) {
-        error = "'" + bundlePath + "' is not an Audio Unit bundle: no Contents/Info.plist";
+    Plist root;
+    if (!readInfo(bundlePath, root, error) || !executableOf(root.get(), bundlePath, library, error))
         return false;
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    plist_t rootNode = nullptr;
-    if (bytes.size() < std::numeric_limits<uint32_t>::max())
-        plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &rootNode);
-    Plist root(rootNode);
-    if (!root || plist_get_node_type(root.get()) != PLIST_DICT) {
-        error = "'" + plistPath + "' is not a property list dictionary";
-        return false;
-    }
-    std::string executable;
-    if (!stringOf(plist_dict_get_item(root.get(), "CFBundleExecutable"), executable) || executable.empty()
-        || executable.find('/') != std::string::npos) {
-        error = "'" + plistPath + "' names no CFBundleExecutable";
-        return false;
-    }
     plist_t components = plist_dict_get_item(root.get(), "AudioComponents");
     plist_t first = components && plist_get_node_type(components) == PLIST_ARRAY && plist_array_get_size(components)
                         ? plist_array_get_item(components, 0)
@@ -106,12 +139,9 @@ bool AudioUnitBundle::load(const std::string& bundlePath, std::string& error)
         componentVersion = static_cast<SInt64>(v);
     }
 
-    library = bundlePath + "/Contents/x86_64-linux/" + executable + ".so";
-    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        error = "cannot load '" + library + "': " + dlerror();
+    void* handle = openLibrary(library, error);
+    if (!handle)
         return false;
-    }
     void* symbol = dlsym(handle, entry.c_str());
     if (!symbol) {
         error = "'" + library + "' does not export the entry '" + entry + "'";

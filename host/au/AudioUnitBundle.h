@@ -26,6 +26,11 @@ public:
     SInt64 version() const { return componentVersion; }
 
     static std::string fourChars(OSType code);
+    // The shared object of the bundle at bundlePath as its Info.plist names
+    // it, loaded for the life of the process (a second load of one already
+    // loaded is the same); null with error set when it cannot be. library is
+    // its path.
+    static void* loadExecutable(const std::string& bundlePath, std::string& library, std::string& error);
 
 private:
     AudioComponentDescription desc{};

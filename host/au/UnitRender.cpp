@@ -4,6 +4,7 @@
 #include "host/RenderSession.h"
 #include "host/au/HostedAudioUnit.h"
 #include "host/au/PropertyListFile.h"
+#include "host/au/UnitPreset.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,35 +15,6 @@ namespace {
 std::string status(OSStatus s)
 {
     return HostedAudioUnit::statusText(s);
-}
-
-// A factory preset by number or by name.
-bool applyPreset(HostedAudioUnit& unit, const std::string& preset, std::string& error)
-{
-    const std::vector<HostedAudioUnit::Preset> presets = unit.factoryPresets();
-    long number = -1;
-    if (!parseInt(preset, number)) {
-        number = -1;
-        for (const HostedAudioUnit::Preset& p : presets)
-            if (p.name == preset)
-                number = p.number;
-        if (number < 0) {
-            error = "unknown preset '" + preset + "'";
-            return false;
-        }
-    }
-    const bool known = std::any_of(presets.begin(), presets.end(),
-                                   [number](const HostedAudioUnit::Preset& p) { return p.number == number; });
-    if (!known) {
-        error = "preset " + preset + " is not one of the unit's " + std::to_string(presets.size()) + " factory presets";
-        return false;
-    }
-    const OSStatus s = unit.setPresentPreset(static_cast<SInt32>(number));
-    if (s != noErr) {
-        error = "the unit refused preset " + preset + ": " + status(s);
-        return false;
-    }
-    return true;
 }
 
 std::string shortNumber(float v)
@@ -84,14 +56,8 @@ bool applySets(HostedAudioUnit& unit, const UnitRenderOptions& options, std::str
 bool parseUnitRenderOptions(int argc, char** argv, int first, UnitRenderOptions& options, std::string& error)
 {
     const auto take = [&options](const std::string& name, const std::string& value, std::string& error) {
-        if (name == "--preset") {
-            if (value.empty()) {
-                error = "--preset needs a number or a name";
-                return false;
-            }
-            options.preset = value;
-            return true;
-        }
+        if (name == "--preset")
+            return takePresetOption(value, options.preset, error);
         if (name == "--set") {
             std::pair<long, float> set;
             if (!parseSetValue(value, "id", set, error))

@@ -1,6 +1,9 @@
 #include "platform/gui/PlatformFrame.h"
 
 #include "platform/gui/X11PlatformFrame.h"
+#if LOWTIDE_KIT_COCOA
+#include "platform/gui/CocoaPlatformFrame.h"
+#endif
 
 #include <cairo.h>
 
@@ -8,6 +11,12 @@ PlatformFrame* PlatformFrame::create(void* systemWindow, CCoord width, CCoord he
 {
     if (!systemWindow)
         return new PlatformFrame(width, height);
+#if LOWTIDE_KIT_COCOA
+    // The Audio Unit's view opens the editor in itself; a Linux host passes
+    // an X11 window id to the same build.
+    if (CocoaPlatformFrame::isView(systemWindow))
+        return new CocoaPlatformFrame(systemWindow, width, height);
+#endif
     return new X11PlatformFrame(systemWindow, width, height);
 }
 

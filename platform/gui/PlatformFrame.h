@@ -13,7 +13,8 @@ class CFrame;
 class PlatformFrame {
 public:
     // The home for a frame inside the host's systemWindow: an X11 child
-    // window of the window id a Linux host passes, offscreen without one.
+    // window of the window id a Linux host passes, offscreen without one; in
+    // a kit built with the Cocoa home, a subview when it is an NSView.
     static PlatformFrame* create(void* systemWindow, CCoord width, CCoord height);
 
     PlatformFrame(CCoord width, CCoord height);

@@ -68,7 +68,9 @@ TEST(AUBundle, InfoPlistDescribesTheComponentAndTheSharedObjectExportsBothEntrie
     EXPECT_EQ(exportedSymbols(LOWTIDE_AU_SO), (std::vector<std::string>{"AUPlugEntry", "VSTPluginMain"}));
 }
 
-TEST(AUBundle, OnlyTheAudioUnitBundleLinksTheSystemLibrary)
+// GNUstep too, for the Audio Unit's Cocoa view: the VST and RTAS bundles load
+// in hosts that have no Objective-C runtime of their own to share.
+TEST(AUBundle, OnlyTheAudioUnitBundleLinksTheSystemLibraryAndGNUstep)
 {
     struct Case {
         const char* so;
@@ -81,10 +83,19 @@ TEST(AUBundle, OnlyTheAudioUnitBundleLinksTheSystemLibrary)
         {LOWTIDE_RTAS_SO, false},
 #endif
     };
+#ifdef LOWTIDE_AU_VIEW
+    const bool view = true;
+#else
+    const bool view = false;
+#endif
+    const auto gnustep = [](const std::string& library) {
+        return library.rfind("libgnustep-", 0) == 0 || library.rfind("libobjc.", 0) == 0;
+    };
     for (const Case& c : cases) {
         const std::vector<std::string> needed = neededLibraries(c.so);
         EXPECT_EQ(std::count(needed.begin(), needed.end(), "readelf -d failed"), 0) << c.so;
         EXPECT_EQ(std::count(needed.begin(), needed.end(), "libLowtideAUSystem.so"), c.links ? 1 : 0) << c.so;
+        EXPECT_EQ(std::count_if(needed.begin(), needed.end(), gnustep) > 0, c.links && view) << c.so;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "tests/editor/EditorFixture.h"
 #include "tests/gui/XUser.h"
 #include "tests/gui/XServerTest.h"
+#include "tests/support/BackgroundCommand.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -43,75 +44,21 @@ struct Png {
     cairo_surface_t* surface;
 };
 
-// lowtide-host running in the background, its output in files.
-class Session {
+// lowtide-host running in the background, its output in files. Fontconfig's
+// caches, which the editor's text fills, outlive any program that draws text;
+// in a sanitized build they are no finding of ours.
+class Session : public BackgroundCommand {
 public:
-    Session(const std::string& dir, const std::vector<std::string>& args) : out(dir + "/out"), err(dir + "/err")
+    Session(const std::string& dir, const std::vector<std::string>& args)
+        : BackgroundCommand(kHost, dir, args, "leak:libfontconfig.so\n")
     {
-        // Fontconfig's caches, which the editor's text fills, outlive any
-        // program that draws text; in a sanitized build they are no finding of ours.
-        const std::string suppressions = dir + "/lsan.supp";
-        std::ofstream(suppressions) << "leak:libfontconfig.so\n";
-        const std::string lsan = "suppressions=" + suppressions + ":print_suppressions=0";
-        // An earlier session's lines are not this one's.
-        unlink(out.c_str());
-        unlink(err.c_str());
-        pid = fork();
-        if (pid == 0) {
-            setenv("LSAN_OPTIONS", lsan.c_str(), 1);
-            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(o, 1);
-            dup2(e, 2);
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(kHost.c_str()));
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(kHost.c_str(), argv.data());
-            _exit(127);
-        }
-    }
-    ~Session()
-    {
-        if (pid > 0 && !exited) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
     }
     // The window id of its first line, once it is there; 0 after 10 s.
-    Window window()
+    Window window() const
     {
-        for (int i = 0; i < 1000; ++i) {
-            const std::string text = slurp(out);
-            unsigned long id = 0;
-            if (text.find('\n') != std::string::npos && std::sscanf(text.c_str(), "Editor window 0x%lx", &id) == 1)
-                return id;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return 0;
+        unsigned long id = 0;
+        return std::sscanf(firstLine().c_str(), "Editor window 0x%lx", &id) == 1 ? id : 0;
     }
-    // The exit status, or -1 when it has not ended within 10 s.
-    int wait()
-    {
-        for (int i = 0; i < 1000; ++i) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                exited = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
-    std::string output() const { return slurp(out); }
-    std::string errors() const { return slurp(err); }
-    pid_t id() const { return pid; }
-
-private:
-    std::string out, err;
-    pid_t pid = -1;
-    bool exited = false;
 };
 
 class EditCommand : public kit::XServerTest {

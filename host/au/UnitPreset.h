@@ -1,0 +1,12 @@
+#pragma once
+
+#include "host/au/HostedAudioUnit.h"
+
+#include <string>
+
+// Makes one of the unit's factory presets the present one, given by number
+// or by name; false with what is wrong in error.
+bool applyPreset(HostedAudioUnit& unit, const std::string& preset, std::string& error);
+// --preset's value (a number or a name) into preset; false with what is
+// wrong in error.
+bool takePresetOption(const std::string& value, std::string& preset, std::string& error);
