@@ -27,12 +27,7 @@ BuildBundle::BuildBundle()
 
 BuildBundle::~BuildBundle()
 {
-    if (VSTGUI::gBundleRef) {
-        const bool last = VSTGUI::gBundleRef->getNbReference() == 1;
-        VSTGUI::gBundleRef->forget();
-        if (last)
-            VSTGUI::gBundleRef = nullptr;
-    }
+    VSTGUI::forgetBundle();
 }
 
 std::vector<float> loudBassNote(int frames)
