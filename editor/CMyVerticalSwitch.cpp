@@ -15,15 +15,8 @@ CMyVerticalSwitch::~CMyVerticalSwitch() {}
 
 float CMyVerticalSwitch::invertedValueAt(const CPoint& where) const
 {
-    const double pitch = static_cast<double>(heightOfOneImage) / static_cast<double>(iMaxPositions);
-    // Truncated toward zero: a little above the top still counts as the top position.
-    const long k = static_cast<long>(static_cast<double>(where.v - size.top) / pitch);
-    float position = static_cast<float>(k) / static_cast<float>(iMaxPositions - 1);
-    if (position > 1.0f)
-        position = 1.0f;
-    else if (position < 0.0f)
-        position = 0.0f;
-    return 1.0f - position;
+    // The pitch is worked out anew for every move, not taken from the press.
+    return 1.0f - valueAt(where, positionPitch());
 }
 
 #if LOWTIDE_OLD_KIT

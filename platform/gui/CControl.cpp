@@ -114,12 +114,15 @@ void CControl::trackMouse(CDrawContext* context, CPoint& where, long buttons,
     } while (context->getMouseButtons() == buttons);
 }
 
-bool CControl::beginClickWithDefault(CDrawContext* context, long& buttons)
+bool CControl::takesClick(CDrawContext* context, long& buttons)
 {
     buttons = context->resolveButtons(buttons);
-    if (!getMouseEnabled() || !(buttons & kLButton))
-        return false;
-    if (checkDefaultValue(buttons, context))
+    return getMouseEnabled() && (buttons & kLButton);
+}
+
+bool CControl::beginClickWithDefault(CDrawContext* context, long& buttons)
+{
+    if (!takesClick(context, buttons) || checkDefaultValue(buttons, context))
         return false;
     beginEdit();
     return true;

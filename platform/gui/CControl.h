@@ -78,6 +78,9 @@ protected:
     // buttons.
     void trackMouse(CDrawContext* context, CPoint& where, long buttons,
                     const std::function<void(const CPoint&)>& turn);
+    // Whether the control takes a click, with buttons resolved (-1: the ones
+    // held now): it is mouse-enabled and the left button is held.
+    bool takesClick(CDrawContext* context, long& buttons);
     // The start of a click on a control that has a default value, with
     // buttons resolved (-1: the ones held now): false when the control does
     // not take it (not mouse-enabled, no left button) or when a command-click

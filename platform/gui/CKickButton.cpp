@@ -1,7 +1,6 @@
 #include "platform/gui/CKickButton.h"
 
 #include "platform/gui/CControlListener.h"
-#include "platform/gui/CDrawContext.h"
 
 CKickButton::CKickButton(const CRect& size, CControlListener* listener, long tag, CCoord heightOfOneImage,
                          CBitmap* background, const CPoint& offset)
@@ -29,8 +28,7 @@ void CKickButton::followPress(const CPoint& where)
 #if LOWTIDE_OLD_KIT
 void CKickButton::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    buttons = context->resolveButtons(buttons);
-    if (!getMouseEnabled() || !(buttons & kLButton))
+    if (!takesClick(context, buttons))
         return;
     entryState = getValue();
     if (buttons != kLButton)

@@ -1,7 +1,6 @@
 #include "platform/gui/COnOffButton.h"
 
 #include "platform/gui/CBitmap.h"
-#include "platform/gui/CDrawContext.h"
 
 #include <cmath>
 
@@ -39,8 +38,7 @@ void COnOffButton::press(float newValue, CDrawContext* context)
 #if LOWTIDE_OLD_KIT
 void COnOffButton::mouse(CDrawContext* context, CPoint&, long buttons)
 {
-    buttons = context->resolveButtons(buttons);
-    if (!getMouseEnabled() || !(buttons & kLButton))
+    if (!takesClick(context, buttons))
         return;
     press(toggledValue(), context);
 }

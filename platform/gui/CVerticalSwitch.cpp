@@ -21,11 +21,17 @@ void CVerticalSwitch::draw(CDrawContext* context)
     drawSubImage(context, background, subImageIndex(getValue(), subPixmaps), heightOfOneImage, offset);
 }
 
-float CVerticalSwitch::valueAt(const CPoint& where) const
+double CVerticalSwitch::positionPitch() const
+{
+    return static_cast<double>(heightOfOneImage) / static_cast<double>(iMaxPositions);
+}
+
+float CVerticalSwitch::valueAt(const CPoint& where, double pitch) const
 {
     float v = 0.0f;
-    if (iMaxPositions > 1 && coef > 0.0) {
-        const long k = static_cast<long>(static_cast<double>(where.v - size.top) / coef);
+    if (iMaxPositions > 1 && pitch > 0.0) {
+        // Truncated toward zero: a little above the top still counts as the top position.
+        const long k = static_cast<long>(static_cast<double>(where.v - size.top) / pitch);
         v = static_cast<float>(k) / static_cast<float>(iMaxPositions - 1);
     }
     if (v > 1.0f)
@@ -40,9 +46,9 @@ void CVerticalSwitch::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
     if (!beginClickWithDefault(context, buttons))
         return;
-    coef = static_cast<double>(heightOfOneImage) / static_cast<double>(iMaxPositions);
+    coef = positionPitch();
     trackMouse(context, where, buttons, [this, context](const CPoint& at) {
-        setValue(valueAt(at));
+        setValue(valueAt(at, coef));
         reportIfDirty(context);
     });
     endEdit();
@@ -53,14 +59,14 @@ CMouseEventResult CVerticalSwitch::onMouseDown(CPoint& where, const long& button
     const CMouseEventResult start = beginPressWithDefault(buttons);
     if (start != kMouseEventHandled)
         return start;
-    coef = static_cast<double>(heightOfOneImage) / static_cast<double>(iMaxPositions);
+    coef = positionPitch();
     return onMouseMoved(where, buttons);
 }
 
 CMouseEventResult CVerticalSwitch::onMouseMoved(CPoint& where, const long& buttons)
 {
     if (buttons & kLButton) {
-        setValue(valueAt(where));
+        setValue(valueAt(where, coef));
         reportIfDirty();
     }
     return kMouseEventHandled;

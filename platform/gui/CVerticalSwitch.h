@@ -26,8 +26,11 @@ public:
     long getNumPositions() const { return iMaxPositions; }
 
 protected:
-    // The position's value at where, with the pitch taken at the press.
-    float valueAt(const CPoint& where) const;
+    // Pixels per position: the height of one image over the positions.
+    double positionPitch() const;
+    // The value of the position at where, counted from the top, for
+    // positions pitch pixels apart.
+    float valueAt(const CPoint& where, double pitch) const;
 
     long subPixmaps;
     CCoord heightOfOneImage;

@@ -15,6 +15,16 @@ namespace editor {
 namespace {
 
 const std::string kResources = LOWTIDE_IMAGE_DIR;
+
+// One block of the loud note on both inputs.
+void processLoudBlock(AudioEffect* effect)
+{
+    const int n = 4096;
+    std::vector<float> in = loudBassNote(n), left(n), right(n);
+    float* ins[2] = {in.data(), in.data()};
+    float* outs[2] = {left.data(), right.data()};
+    effect->processReplacing(ins, outs, n);
+}
 }  // namespace
 
 BuildBundle::BuildBundle()
@@ -27,12 +37,7 @@ BuildBundle::BuildBundle()
 
 BuildBundle::~BuildBundle()
 {
-    if (VSTGUI::gBundleRef) {
-        const bool last = VSTGUI::gBundleRef->getNbReference() == 1;
-        VSTGUI::gBundleRef->forget();
-        if (last)
-            VSTGUI::gBundleRef = nullptr;
-    }
+    VSTGUI::forgetBundle();
 }
 
 std::vector<float> loudBassNote(int frames)
@@ -49,12 +54,8 @@ OffscreenEditor::OffscreenEditor(const std::vector<float>& parameters, bool clip
     Effect* effect = static_cast<Effect*>(createEffectInstance(VstHost::callback));
     for (std::size_t i = 0; i < parameters.size(); ++i)
         effect->setParameter(static_cast<VstInt32>(i), parameters[i]);
-    if (clipping) {
-        std::vector<float> in = loudBassNote(4096), left(4096), right(4096);
-        float* ins[2] = {in.data(), in.data()};
-        float* outs[2] = {left.data(), right.data()};
-        effect->processReplacing(ins, outs, 4096);
-    }
+    if (clipping)
+        processLoudBlock(effect);
     EffectEditor* editor = static_cast<EffectEditor*>(effect->getEditor());
     editor->open(nullptr);
     if (about)
@@ -176,11 +177,7 @@ CPoint EditorTest::centreOf(const CControl* c)
 
 void EditorTest::processLoud()
 {
-    const int n = 4096;
-    std::vector<float> in = loudBassNote(n), left(n), right(n);
-    float* ins[2] = {in.data(), in.data()};
-    float* outs[2] = {left.data(), right.data()};
-    effect->processReplacing(ins, outs, n);
+    processLoudBlock(effect);
 }
 
 void EditorTest::processSilence()
