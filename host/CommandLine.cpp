@@ -70,13 +70,12 @@ bool isOption(const std::string& arg)
     return arg.size() > 2 && arg.compare(0, 2, "--") == 0;
 }
 
-// The option at argv[i]: its name up to the first '=' and the value after
-// it, or the next argument as the value (i then moves on to it).
-bool optionValue(int argc, char** argv, int& i, std::string& name, std::string& value, std::string& error)
+// The value of the option `name` at argv[i]: what follows its first '=', or
+// the next argument (i then moves on to it).
+bool optionValue(int argc, char** argv, int& i, const std::string& name, std::string& value, std::string& error)
 {
     const std::string arg = argv[i];
     const std::size_t eq = arg.find('=');
-    name = arg.substr(0, eq);
     if (eq != std::string::npos) {
         value = arg.substr(eq + 1);
         return true;
@@ -105,8 +104,8 @@ bool parseArguments(int argc, char** argv, int first, const std::vector<std::str
             error = "unknown option " + name;
             return false;
         }
-        std::string given, value;
-        if (!optionValue(argc, argv, i, given, value, error) || !take(name, value, error))
+        std::string value;
+        if (!optionValue(argc, argv, i, name, value, error) || !take(name, value, error))
             return false;
     }
     return true;
