@@ -167,14 +167,8 @@ bool renderFiles(const std::vector<std::string>& positional, const std::string& 
 bool parseRenderOptions(int argc, char** argv, int first, RenderOptions& options, std::string& error)
 {
     const auto take = [&options](const std::string& name, const std::string& value, std::string& error) {
-        if (name == "--program") {
-            if (value.empty()) {
-                error = "--program needs a number or a name";
-                return false;
-            }
-            options.program = value;
-            return true;
-        }
+        if (name == "--program")
+            return takeNumberOrNameOption(name, value, options.program, error);
         if (name == "--set") {
             std::pair<long, float> set;
             if (!parseSetValue(value, "index", set, error))
@@ -193,6 +187,17 @@ bool parseRenderOptions(int argc, char** argv, int first, RenderOptions& options
     std::vector<std::string> positional;
     return parseArguments(argc, argv, first, {"--program", "--set", "--block", "--rate"}, take, positional, error) &&
            renderFiles(positional, "PLUGIN", options.plugin, options.input, options.output, error);
+}
+
+bool takeNumberOrNameOption(const std::string& name, const std::string& value, std::string& choice,
+                            std::string& error)
+{
+    if (value.empty()) {
+        error = name + " needs a number or a name";
+        return false;
+    }
+    choice = value;
+    return true;
 }
 
 bool takeScreenshotOption(const std::string& name, const std::string& value, std::string& screenshot, long& afterMs,
@@ -218,14 +223,8 @@ bool parseEditOptions(int argc, char** argv, int first, EditOptions& options, st
 {
     bool after = false;
     const auto take = [&options, &after](const std::string& name, const std::string& value, std::string& error) {
-        if (name == "--program") {
-            if (value.empty()) {
-                error = "--program needs a number or a name";
-                return false;
-            }
-            options.program = value;
-            return true;
-        }
+        if (name == "--program")
+            return takeNumberOrNameOption(name, value, options.program, error);
         return takeScreenshotOption(name, value, options.screenshot, options.afterMs, after, error);
     };
     std::vector<std::string> positional;

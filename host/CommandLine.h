@@ -49,6 +49,11 @@ struct EditOptions {
 
 // The edit command's arguments, argv[first] onwards; false with what is wrong in error.
 bool parseEditOptions(int argc, char** argv, int first, EditOptions& options, std::string& error);
+// The value of an option that picks a program or a preset (`name`: --program,
+// --preset) by its number or its name; false, with what is wrong in error,
+// when it is empty.
+bool takeNumberOrNameOption(const std::string& name, const std::string& value, std::string& choice,
+                            std::string& error);
 // --screenshot FILE or --after MS (name says which) of a command that shows
 // an editor; after records that --after was given. False with what is wrong
 // in error.
