@@ -5,9 +5,8 @@
 #include <utility>
 #include <vector>
 
-// What lowtide-host says on the command line, and how it reads its arguments.
-
-extern const char* const kUsage;
+// How the command-line hosts report what goes wrong, and how they read their
+// arguments.
 
 // The name that every message starts with: "lowtide-host" unless the program
 // sets its own before it says anything.
