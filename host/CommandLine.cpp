@@ -207,6 +207,21 @@ bool takeScreenshotOption(const std::string& name, const std::string& value, std
     return true;
 }
 
+bool editorTarget(const std::vector<std::string>& positional, const std::string& command, const std::string& what,
+                  bool after, const std::string& screenshot, std::string& target, std::string& error)
+{
+    if (after && screenshot.empty()) {
+        error = "--after goes with --screenshot";
+        return false;
+    }
+    if (positional.size() != 1) {
+        error = command + " needs exactly one " + what;
+        return false;
+    }
+    target = positional[0];
+    return true;
+}
+
 bool parseEditOptions(int argc, char** argv, int first, EditOptions& options, std::string& error)
 {
     bool after = false;
@@ -216,16 +231,6 @@ bool parseEditOptions(int argc, char** argv, int first, EditOptions& options, st
         return takeScreenshotOption(name, value, options.screenshot, options.afterMs, after, error);
     };
     std::vector<std::string> positional;
-    if (!parseArguments(argc, argv, first, {"--program", "--screenshot", "--after"}, take, positional, error))
-        return false;
-    if (after && options.screenshot.empty()) {
-        error = "--after goes with --screenshot";
-        return false;
-    }
-    if (positional.size() != 1) {
-        error = "edit needs exactly one PLUGIN";
-        return false;
-    }
-    options.plugin = positional[0];
-    return true;
+    return parseArguments(argc, argv, first, {"--program", "--screenshot", "--after"}, take, positional, error) &&
+           editorTarget(positional, "edit", "PLUGIN", after, options.screenshot, options.plugin, error);
 }

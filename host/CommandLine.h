@@ -58,6 +58,12 @@ bool takeNumberOrNameOption(const std::string& name, const std::string& value, s
 // in error.
 bool takeScreenshotOption(const std::string& name, const std::string& value, std::string& screenshot, long& afterMs,
                           bool& after, std::string& error);
+// A command that shows an editor, once its options are read: --after goes
+// only with --screenshot (`after`: whether it was given), and its one
+// positional argument, a `what` (PLUGIN, BUNDLE), is the target. False with
+// what is wrong in error, which names the command.
+bool editorTarget(const std::vector<std::string>& positional, const std::string& command, const std::string& what,
+                  bool after, const std::string& screenshot, std::string& target, std::string& error);
 
 // What a command does with the value of one of its options; false with what
 // is wrong in error.
