@@ -7,18 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-const char* const kUsage =
-    "usage: lowtide-host info PLUGIN\n"
-    "       lowtide-host render PLUGIN [IN] OUT [--program N|NAME] [--set INDEX=VALUE ...]\n"
-    "                                        [--block N] [--rate HZ]\n"
-    "       lowtide-host edit PLUGIN [--program N|NAME] [--screenshot FILE.png [--after MS]]\n"
-    "  Without IN, renders a built-in bass line. OUT's type follows its extension:\n"
-    "  .wav, .aif/.aiff, .flac, .ogg or .au.\n"
-    "  edit opens the plug-in's editor in a window of the X display and prints what\n"
-    "  the plug-in reports (automation, begin and end of edits) until the window is\n"
-    "  closed; with --screenshot it writes the window's content to FILE.png after MS\n"
-    "  milliseconds (1000 unless given) and ends.\n";
-
 const char* programName = "lowtide-host";
 
 int fail(const std::string& message)
@@ -70,13 +58,12 @@ bool isOption(const std::string& arg)
     return arg.size() > 2 && arg.compare(0, 2, "--") == 0;
 }
 
-// The option at argv[i]: its name up to the first '=' and the value after
-// it, or the next argument as the value (i then moves on to it).
-bool optionValue(int argc, char** argv, int& i, std::string& name, std::string& value, std::string& error)
+// The value of the option `name` at argv[i]: what follows its first '=', or
+// the next argument (i then moves on to it).
+bool optionValue(int argc, char** argv, int& i, const std::string& name, std::string& value, std::string& error)
 {
     const std::string arg = argv[i];
     const std::size_t eq = arg.find('=');
-    name = arg.substr(0, eq);
     if (eq != std::string::npos) {
         value = arg.substr(eq + 1);
         return true;
@@ -105,8 +92,8 @@ bool parseArguments(int argc, char** argv, int first, const std::vector<std::str
             error = "unknown option " + name;
             return false;
         }
-        std::string given, value;
-        if (!optionValue(argc, argv, i, given, value, error) || !take(name, value, error))
+        std::string value;
+        if (!optionValue(argc, argv, i, name, value, error) || !take(name, value, error))
             return false;
     }
     return true;
@@ -168,14 +155,8 @@ bool renderFiles(const std::vector<std::string>& positional, const std::string& 
 bool parseRenderOptions(int argc, char** argv, int first, RenderOptions& options, std::string& error)
 {
     const auto take = [&options](const std::string& name, const std::string& value, std::string& error) {
-        if (name == "--program") {
-            if (value.empty()) {
-                error = "--program needs a number or a name";
-                return false;
-            }
-            options.program = value;
-            return true;
-        }
+        if (name == "--program")
+            return takeNumberOrNameOption(name, value, options.program, error);
         if (name == "--set") {
             std::pair<long, float> set;
             if (!parseSetValue(value, "index", set, error))
@@ -194,6 +175,17 @@ bool parseRenderOptions(int argc, char** argv, int first, RenderOptions& options
     std::vector<std::string> positional;
     return parseArguments(argc, argv, first, {"--program", "--set", "--block", "--rate"}, take, positional, error) &&
            renderFiles(positional, "PLUGIN", options.plugin, options.input, options.output, error);
+}
+
+bool takeNumberOrNameOption(const std::string& name, const std::string& value, std::string& choice,
+                            std::string& error)
+{
+    if (value.empty()) {
+        error = name + " needs a number or a name";
+        return false;
+    }
+    choice = value;
+    return true;
 }
 
 bool takeScreenshotOption(const std::string& name, const std::string& value, std::string& screenshot, long& afterMs,
@@ -215,31 +207,30 @@ bool takeScreenshotOption(const std::string& name, const std::string& value, std
     return true;
 }
 
-bool parseEditOptions(int argc, char** argv, int first, EditOptions& options, std::string& error)
+bool editorTarget(const std::vector<std::string>& positional, const std::string& command, const std::string& what,
+                  bool after, const std::string& screenshot, std::string& target, std::string& error)
 {
-    bool after = false;
-    const auto take = [&options, &after](const std::string& name, const std::string& value, std::string& error) {
-        if (name == "--program") {
-            if (value.empty()) {
-                error = "--program needs a number or a name";
-                return false;
-            }
-            options.program = value;
-            return true;
-        }
-        return takeScreenshotOption(name, value, options.screenshot, options.afterMs, after, error);
-    };
-    std::vector<std::string> positional;
-    if (!parseArguments(argc, argv, first, {"--program", "--screenshot", "--after"}, take, positional, error))
-        return false;
-    if (after && options.screenshot.empty()) {
+    if (after && screenshot.empty()) {
         error = "--after goes with --screenshot";
         return false;
     }
     if (positional.size() != 1) {
-        error = "edit needs exactly one PLUGIN";
+        error = command + " needs exactly one " + what;
         return false;
     }
-    options.plugin = positional[0];
+    target = positional[0];
     return true;
+}
+
+bool parseEditOptions(int argc, char** argv, int first, EditOptions& options, std::string& error)
+{
+    bool after = false;
+    const auto take = [&options, &after](const std::string& name, const std::string& value, std::string& error) {
+        if (name == "--program")
+            return takeNumberOrNameOption(name, value, options.program, error);
+        return takeScreenshotOption(name, value, options.screenshot, options.afterMs, after, error);
+    };
+    std::vector<std::string> positional;
+    return parseArguments(argc, argv, first, {"--program", "--screenshot", "--after"}, take, positional, error) &&
+           editorTarget(positional, "edit", "PLUGIN", after, options.screenshot, options.plugin, error);
 }

@@ -5,9 +5,8 @@
 #include <utility>
 #include <vector>
 
-// What lowtide-host says on the command line, and how it reads its arguments.
-
-extern const char* const kUsage;
+// How the command-line hosts report what goes wrong, and how they read their
+// arguments.
 
 // The name that every message starts with: "lowtide-host" unless the program
 // sets its own before it says anything.
@@ -49,11 +48,22 @@ struct EditOptions {
 
 // The edit command's arguments, argv[first] onwards; false with what is wrong in error.
 bool parseEditOptions(int argc, char** argv, int first, EditOptions& options, std::string& error);
+// The value of an option that picks a program or a preset (`name`: --program,
+// --preset) by its number or its name; false, with what is wrong in error,
+// when it is empty.
+bool takeNumberOrNameOption(const std::string& name, const std::string& value, std::string& choice,
+                            std::string& error);
 // --screenshot FILE or --after MS (name says which) of a command that shows
 // an editor; after records that --after was given. False with what is wrong
 // in error.
 bool takeScreenshotOption(const std::string& name, const std::string& value, std::string& screenshot, long& afterMs,
                           bool& after, std::string& error);
+// A command that shows an editor, once its options are read: --after goes
+// only with --screenshot (`after`: whether it was given), and its one
+// positional argument, a `what` (PLUGIN, BUNDLE), is the target. False with
+// what is wrong in error, which names the command.
+bool editorTarget(const std::vector<std::string>& positional, const std::string& command, const std::string& what,
+                  bool after, const std::string& screenshot, std::string& target, std::string& error);
 
 // What a command does with the value of one of its options; false with what
 // is wrong in error.

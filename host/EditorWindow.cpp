@@ -11,10 +11,8 @@ namespace {
 
 // A plug-in's mistakes on its own connection, or a window that went away
 // under us, are no reason to end the host: Xlib's default handler would.
-int lastError = 0;
-int keepGoing(Display*, XErrorEvent* event)
+int keepGoing(Display*, XErrorEvent*)
 {
-    lastError = event->error_code;
     return 0;
 }
 
@@ -145,7 +143,6 @@ bool EditorWindow::writePng(const std::string& path, std::string& error)
         return false;
     }
     XSync(display, False);
-    lastError = 0;
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
                               ZPixmap);
     if (!image) {

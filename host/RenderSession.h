@@ -28,7 +28,6 @@ public:
     int finish();
 
     sf_count_t done() const { return frames; }
-    int outputChannels() const { return channels; }
 
 private:
     std::string input;

@@ -8,6 +8,22 @@
 #include <cstdio>
 #include <string>
 
+namespace {
+
+const char* const kUsage =
+    "usage: lowtide-host info PLUGIN\n"
+    "       lowtide-host render PLUGIN [IN] OUT [--program N|NAME] [--set INDEX=VALUE ...]\n"
+    "                                        [--block N] [--rate HZ]\n"
+    "       lowtide-host edit PLUGIN [--program N|NAME] [--screenshot FILE.png [--after MS]]\n"
+    "  Without IN, renders a built-in bass line. OUT's type follows its extension:\n"
+    "  .wav, .aif/.aiff, .flac, .ogg or .au.\n"
+    "  edit opens the plug-in's editor in a window of the X display and prints what\n"
+    "  the plug-in reports (automation, begin and end of edits) until the window is\n"
+    "  closed; with --screenshot it writes the window's content to FILE.png after MS\n"
+    "  milliseconds (1000 unless given) and ends.\n";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     if (argc < 2)

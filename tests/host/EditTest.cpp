@@ -15,7 +15,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -26,14 +25,6 @@ namespace {
 const std::string kHost = LOWTIDE_HOST;
 const std::string kOurs = LOWTIDE_VST_SO;
 const std::string kLsp = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct Png {
     explicit Png(const std::string& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
@@ -200,8 +191,9 @@ TEST_F(EditCommand, SizesTheWindowAsTheEditorAsksAndClosesTheEditorBeforeThePlug
     ASSERT_TRUE(shot.ok());
     EXPECT_EQ(shot.width(), 320);
     EXPECT_EQ(shot.height(), 240);
-    EXPECT_EQ(slurp(log), "open 0\nrate 44100\nblock 512\nmains 1\nedit-open 1\nsize-window 1\nedit-idle 0\n"
-                          "edit-close 0\nmains 0\nclose 0\n");
+    EXPECT_EQ(BackgroundCommand::slurp(log),
+              "open 0\nrate 44100\nblock 512\nmains 1\nedit-open 1\nsize-window 1\nedit-idle 0\n"
+              "edit-close 0\nmains 0\nclose 0\n");
 }
 
 TEST_F(EditCommand, PrintsWhatTheEditorReportsUntilTheWindowIsClosed)
@@ -272,7 +264,7 @@ TEST_F(EditCommand, AnInterruptClosesEditorAndPlugInInOrder)
         kill(session.id(), signal);
         EXPECT_EQ(session.wait(), 0) << session.errors();
         EXPECT_FALSE(exists(window));
-        const std::string calls = slurp(log);
+        const std::string calls = BackgroundCommand::slurp(log);
         const std::string end = "edit-close 0\nmains 0\nclose 0\n";
         ASSERT_GE(calls.size(), end.size()) << calls;
         EXPECT_EQ(calls.substr(calls.size() - end.size()), end) << calls;

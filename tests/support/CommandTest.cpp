@@ -1,5 +1,7 @@
 #include "tests/support/CommandTest.h"
 
+#include "tests/support/BackgroundCommand.h"
+
 #include <dirent.h>
 #include <sndfile.h>
 #include <sys/wait.h>
@@ -7,8 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 std::vector<float> CommandTest::Audio::channel(int c) const
 {
@@ -20,10 +20,7 @@ std::vector<float> CommandTest::Audio::channel(int c) const
 
 std::string CommandTest::slurp(const std::string& path)
 {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return BackgroundCommand::slurp(path);
 }
 
 void CommandTest::write(const std::string& file, const Audio& a)
