@@ -39,12 +39,8 @@ AUPlug::AUPlug(ComponentInstance instance)
         factoryPresets = CFArrayCreate(kCFAllocatorDefault, const_cast<const void**>(reinterpret_cast<void**>(presetTable)),
                                        numPrograms, nullptr);
 
-        const VstInt32 numParams = aeffect->numParams;
-        gestureOpen = new char[numParams];
-        for (VstInt32 i = 0; i < numParams; ++i) {
-            gestureOpen[i] = 0;
-            Globals()->SetParameter(static_cast<AudioUnitParameterID>(i), client().getParameter(i));
-        }
+        gestureOpen = new char[aeffect->numParams]();
+        takeEffectParameters();
 
         client().open();
     } catch (...) {
@@ -87,6 +83,12 @@ void AUPlug::releaseOwned()
         aeffect = nullptr;
         effect = nullptr;
     }
+}
+
+void AUPlug::takeEffectParameters()
+{
+    for (VstInt32 i = 0; i < aeffect->numParams; ++i)
+        Globals()->SetParameter(static_cast<AudioUnitParameterID>(i), client().getParameter(i));
 }
 
 void AUPlug::passOutputSampleRate()
@@ -177,8 +179,7 @@ OSStatus AUPlug::NewFactoryPresetSet(const AUPreset& preset)
         return kAudioUnitErr_InvalidPropertyValue;
     client().setProgram(n);
     SetAFactoryPresetAsCurrent(preset);
-    for (VstInt32 i = 0; i < aeffect->numParams; ++i)
-        Globals()->SetParameter(static_cast<AudioUnitParameterID>(i), client().getParameter(i));
+    takeEffectParameters();
     return noErr;
 }
 
