@@ -58,22 +58,18 @@ void AUPlug::releaseOwned()
 {
     delete[] gestureOpen;
     gestureOpen = nullptr;
-    if (factoryPresets) {
-        for (CFIndex i = 0; i < CFArrayGetCount(factoryPresets); ++i) {
-            const AUPreset* preset = static_cast<const AUPreset*>(CFArrayGetValueAtIndex(factoryPresets, i));
-            if (preset->presetName)
-                CFRelease(preset->presetName);
-            delete preset;
-        }
-        CFRelease(factoryPresets);
-        factoryPresets = nullptr;
-    } else if (presetTable && aeffect) {
-        // Construction stopped before the array was made: the table alone lists the records.
+    // The table lists every record made, also when construction stopped
+    // before the array was; the array does not own them.
+    if (presetTable) {
         for (VstInt32 i = 0; i < aeffect->numPrograms; ++i) {
             if (presetTable[i] && presetTable[i]->presetName)
                 CFRelease(presetTable[i]->presetName);
             delete presetTable[i];
         }
+    }
+    if (factoryPresets) {
+        CFRelease(factoryPresets);
+        factoryPresets = nullptr;
     }
     delete[] presetTable;
     presetTable = nullptr;
