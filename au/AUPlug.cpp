@@ -39,12 +39,8 @@ AUPlug::AUPlug(ComponentInstance instance)
         factoryPresets = CFArrayCreate(kCFAllocatorDefault, const_cast<const void**>(reinterpret_cast<void**>(presetTable)),
                                        numPrograms, nullptr);
 
-        const VstInt32 numParams = aeffect->numParams;
-        gestureOpen = new char[numParams];
-        for (VstInt32 i = 0; i < numParams; ++i) {
-            gestureOpen[i] = 0;
-            Globals()->SetParameter(static_cast<AudioUnitParameterID>(i), client().getParameter(i));
-        }
+        gestureOpen = new char[aeffect->numParams]();
+        takeEffectParameters();
 
         client().open();
     } catch (...) {
@@ -62,22 +58,18 @@ void AUPlug::releaseOwned()
 {
     delete[] gestureOpen;
     gestureOpen = nullptr;
-    if (factoryPresets) {
-        for (CFIndex i = 0; i < CFArrayGetCount(factoryPresets); ++i) {
-            const AUPreset* preset = static_cast<const AUPreset*>(CFArrayGetValueAtIndex(factoryPresets, i));
-            if (preset->presetName)
-                CFRelease(preset->presetName);
-            delete preset;
-        }
-        CFRelease(factoryPresets);
-        factoryPresets = nullptr;
-    } else if (presetTable && aeffect) {
-        // Construction stopped before the array was made: the table alone lists the records.
+    // The table lists every record made, also when construction stopped
+    // before the array was; the array does not own them.
+    if (presetTable) {
         for (VstInt32 i = 0; i < aeffect->numPrograms; ++i) {
             if (presetTable[i] && presetTable[i]->presetName)
                 CFRelease(presetTable[i]->presetName);
             delete presetTable[i];
         }
+    }
+    if (factoryPresets) {
+        CFRelease(factoryPresets);
+        factoryPresets = nullptr;
     }
     delete[] presetTable;
     presetTable = nullptr;
@@ -87,6 +79,12 @@ void AUPlug::releaseOwned()
         aeffect = nullptr;
         effect = nullptr;
     }
+}
+
+void AUPlug::takeEffectParameters()
+{
+    for (VstInt32 i = 0; i < aeffect->numParams; ++i)
+        Globals()->SetParameter(static_cast<AudioUnitParameterID>(i), client().getParameter(i));
 }
 
 void AUPlug::passOutputSampleRate()
@@ -177,8 +175,7 @@ OSStatus AUPlug::NewFactoryPresetSet(const AUPreset& preset)
         return kAudioUnitErr_InvalidPropertyValue;
     client().setProgram(n);
     SetAFactoryPresetAsCurrent(preset);
-    for (VstInt32 i = 0; i < aeffect->numParams; ++i)
-        Globals()->SetParameter(static_cast<AudioUnitParameterID>(i), client().getParameter(i));
+    takeEffectParameters();
     return noErr;
 }
 

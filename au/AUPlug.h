@@ -56,6 +56,8 @@ private:
     // Typed calls into the effect through its AEffect.
     VstClient client() const { return VstClient(aeffect); }
     void passOutputSampleRate();
+    // The global element's values from the effect's, which are the master copy.
+    void takeEffectParameters();
     void sendGesture(AudioUnitEventType type, VstInt32 index);
     bool isParameter(VstInt32 index) const { return index >= 0 && index < aeffect->numParams; }
     // Releases what the object owns, in the order of destruction.

@@ -43,16 +43,27 @@ void HostedAudioUnit::close()
     instance = nullptr;
 }
 
-std::vector<AudioUnitParameterID> HostedAudioUnit::parameterList()
+namespace {
+
+// A global property whose size is a whole number of T: its size first, then
+// its entries; empty when the unit refuses either.
+template <typename T>
+std::vector<T> arrayProperty(AudioUnit unit, AudioUnitPropertyID id)
 {
     UInt32 size = 0;
-    if (AudioUnitGetProperty(instance, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, nullptr, &size) != noErr)
+    if (AudioUnitGetProperty(unit, id, kAudioUnitScope_Global, 0, nullptr, &size) != noErr)
         return {};
-    std::vector<AudioUnitParameterID> ids(size / sizeof(AudioUnitParameterID));
-    if (!ids.empty()
-        && AudioUnitGetProperty(instance, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, ids.data(), &size) != noErr)
+    std::vector<T> entries(size / sizeof(T));
+    if (!entries.empty() && AudioUnitGetProperty(unit, id, kAudioUnitScope_Global, 0, entries.data(), &size) != noErr)
         return {};
-    return ids;
+    return entries;
+}
+
+}  // namespace
+
+std::vector<AudioUnitParameterID> HostedAudioUnit::parameterList()
+{
+    return arrayProperty<AudioUnitParameterID>(instance, kAudioUnitProperty_ParameterList);
 }
 
 OSStatus HostedAudioUnit::parameterInfo(AudioUnitParameterID id, ParameterInfo& info)
@@ -139,16 +150,7 @@ OSStatus HostedAudioUnit::setPresentPreset(SInt32 number)
 
 std::vector<AUChannelInfo> HostedAudioUnit::channelConfigurations()
 {
-    UInt32 size = 0;
-    if (AudioUnitGetProperty(instance, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0, nullptr, &size)
-        != noErr)
-        return {};
-    std::vector<AUChannelInfo> infos(size / sizeof(AUChannelInfo));
-    if (!infos.empty()
-        && AudioUnitGetProperty(instance, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0, infos.data(),
-                                &size) != noErr)
-        return {};
-    return infos;
+    return arrayProperty<AUChannelInfo>(instance, kAudioUnitProperty_SupportedNumChannels);
 }
 
 OSStatus HostedAudioUnit::cocoaView(std::string& bundlePath, std::string& className)

@@ -78,6 +78,14 @@ bool nextUtf8(const std::string& text, std::size_t& at, char32_t& c)
     return true;
 }
 
+bool isAscii(const std::string& text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 bool decode(const char* bytes, std::size_t length, CFStringEncoding encoding, std::string& utf8)
 {
     utf8.clear();
@@ -91,11 +99,8 @@ bool decode(const char* bytes, std::size_t length, CFStringEncoding encoding, st
         return true;
     }
     case kCFStringEncodingASCII:
-        for (std::size_t i = 0; i < length; ++i)
-            if (static_cast<unsigned char>(bytes[i]) >= 0x80)
-                return false;
         utf8.assign(bytes, length);
-        return true;
+        return isAscii(utf8);
     case kCFStringEncodingMacRoman:
         for (std::size_t i = 0; i < length; ++i) {
             const unsigned char b = static_cast<unsigned char>(bytes[i]);
@@ -133,14 +138,6 @@ bool encode(const std::string& utf8, CFStringEncoding encoding, std::string& out
             return false;
         out += static_cast<char>(0x80 + found);
     }
-    return true;
-}
-
-bool isAscii(const std::string& text)
-{
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
     return true;
 }
 
