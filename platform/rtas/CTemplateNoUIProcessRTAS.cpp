@@ -12,11 +12,11 @@ CEffectProcess* CTemplateNoUIProcessRTAS::Create()
 }
 
 CTemplateNoUIProcessRTAS::CTemplateNoUIProcessRTAS()
-    : effect(createEffectInstance(hostCallback)), aeffect(nullptr)
+    : effect(createEffectInstance(hostCallback))
 {
     if (!effect)
         throw std::bad_alloc();
-    aeffect = effect->getAeffect();
+    AEffect* aeffect = effect->getAeffect();
     aeffect->user = this;
 
     for (VstInt32 i = 0; i < aeffect->numParams; ++i) {

@@ -38,6 +38,5 @@ private:
                                   float opt);
 
     std::unique_ptr<AudioEffect> effect;
-    AEffect* aeffect;
     std::unique_ptr<CTemplateCustomUI> customUI;
 };

@@ -18,10 +18,8 @@
 #include <X11/Xutil.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <thread>
 
 namespace rtas {
 namespace {
@@ -112,16 +110,13 @@ protected:
     // Idles the view as a host does until the window shows expected; at most 10 s.
     ::testing::AssertionResult showsSoon(const std::vector<std::uint32_t>& expected, bool idle = true)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::vector<std::uint32_t> now;
-        while (std::chrono::steady_clock::now() < end) {
+        const auto idleView = [&] {
             if (idle)
                 view->Idle();
-            now = shown();
-            if (now == expected)
-                return ::testing::AssertionSuccess();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        };
+        if (idleUntil(idleView, [&] { return (now = shown()) == expected; }, 5))
+            return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << kit::pixelDifference(now, expected, width);
     }
 

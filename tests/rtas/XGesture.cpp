@@ -3,8 +3,6 @@
 
 #include "XGesture.h"
 
-#include <X11/extensions/XTest.h>
-
 #include <chrono>
 #include <thread>
 
@@ -15,7 +13,7 @@ const auto kPatience = std::chrono::seconds(5);
 }
 
 Hand::Hand(const std::string& name, Window window, const std::atomic<long>& idles)
-    : display(XOpenDisplay(name.c_str())), window(window), idles(idles)
+    : display(XOpenDisplay(name.c_str())), user(display), window(window), idles(idles)
 {
 }
 
@@ -24,49 +22,41 @@ Hand::~Hand()
     if (!display)
         return;
     for (unsigned int b : buttons)
-        XTestFakeButtonEvent(display, b, False, 0);
+        user.button(b, false);
     for (KeySym k : keys)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, k), False, 0);
-    XSync(display, False);
+        user.key(k, false);
+    user.sync();
     XCloseDisplay(display);
 }
 
 void Hand::moveTo(int x, int y)
 {
-    int rx = 0, ry = 0;
-    Window child;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rx, &ry, &child);
-    moveToScreen(rx, ry);
-}
-
-void Hand::moveToScreen(int x, int y)
-{
-    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, 0);
-    XSync(display, False);
+    user.moveTo(window, x, y);
+    user.sync();
 }
 
 void Hand::press(unsigned int button)
 {
-    XTestFakeButtonEvent(display, button, True, 0);
+    user.button(button, true);
     buttons.insert(button);
-    XSync(display, False);
+    user.sync();
 }
 
 void Hand::release(unsigned int button)
 {
-    XTestFakeButtonEvent(display, button, False, 0);
+    user.button(button, false);
     buttons.erase(button);
-    XSync(display, False);
+    user.sync();
 }
 
 void Hand::key(KeySym sym, bool down)
 {
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, 0);
+    user.key(sym, down);
     if (down)
         keys.insert(sym);
     else
         keys.erase(sym);
-    XSync(display, False);
+    user.sync();
 }
 
 bool Hand::waitFor(const std::function<bool()>& cond)
@@ -82,7 +72,7 @@ bool Hand::waitFor(const std::function<bool()>& cond)
 
 bool Hand::waitForIdles(long n)
 {
-    XSync(display, False);
+    user.sync();
     const long start = idles.load();
     return waitFor([&] { return idles.load() >= start + n; });
 }

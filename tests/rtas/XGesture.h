@@ -5,6 +5,8 @@
 // controls read the pointer in a loop of their own inside the user-interface
 // thread's idle, so a gesture has to go on while that thread is busy there.
 
+#include "tests/gui/XUser.h"
+
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -23,8 +25,6 @@ public:
 
     bool connected() const { return display != nullptr; }
     void moveTo(int x, int y);
-    // To a point of the screen itself.
-    void moveToScreen(int x, int y);
     void press(unsigned int button = 1);
     void release(unsigned int button = 1);
     void key(KeySym sym, bool down);
@@ -36,6 +36,7 @@ public:
 
 private:
     Display* display;
+    kit::XUser user;
     Window window;
     const std::atomic<long>& idles;
     std::set<unsigned int> buttons;
