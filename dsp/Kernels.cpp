@@ -86,24 +86,6 @@ void shapedChainReference(const BiquadCoefficients* c, BiquadHistory* h, int fir
 template <int W>
 struct Lanes;
 
-template <>
-struct Lanes<1> {
-    typedef double V;
-    static LOWTIDE_LANES V Load(const double* p) { return *p; }
-    static LOWTIDE_LANES void Store(double* p, V v) { *p = v; }
-    static LOWTIDE_LANES V Splat(double x) { return x; }
-    static LOWTIDE_LANES double Get(V v, int) { return v; }
-    static LOWTIDE_LANES void Set(V& v, int, double x) { v = x; }
-    // Lane l takes lane l - 1 of v, lane 0 the last lane of in.
-    static LOWTIDE_LANES V ShiftIn(V, V in) { return in; }
-    template <int L>
-    static LOWTIDE_LANES void Interleave(const V (&a)[L], double* out)
-    {
-        for (int k = 0; k < L; ++k)
-            out[k] = a[k];
-    }
-};
-
 // What the vector widths share; loads and stores need no alignment.
 template <class Vector>
 struct VectorLanes {
@@ -125,6 +107,7 @@ typedef double Vector4 __attribute__((vector_size(32)));
 template <>
 struct Lanes<2> : VectorLanes<Vector2> {
     static LOWTIDE_LANES V Splat(double x) { return V{x, x}; }
+    // Lane l takes lane l - 1 of v, lane 0 the last lane of in.
     static LOWTIDE_LANES V ShiftIn(V v, V in) { return __builtin_shufflevector(v, in, 3, 0); }
     // a[k] holds phase k of W samples; out gets them sample by sample.
     template <int L>
