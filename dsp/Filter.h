@@ -135,7 +135,7 @@ private:
     // no fade of either kind running and no change pending.
     bool IsSteady() const
     {
-        return bypass.GetState() == 1.0 && !bypass.IsFading() && !cross.fading && !cross.IsPending();
+        return bypass.IsFullyIn() && !cross.fading && !cross.IsPending();
     }
 
     Settings settings;

@@ -484,7 +484,7 @@ bool LWT::SteadyToneToEqualiser(double* buffer, int count)
     // Switched out, the equaliser does nothing; fading, it mixes.
     const SoftBypass& eqSwitch = eq.GetBypass();
     if (eqSwitch.IsActive()) {
-        if (eqSwitch.IsFading() || eqSwitch.GetState() != 1.0)
+        if (!eqSwitch.IsFullyIn())
             return false;
         for (int s = 0; s < GraphicEQ7::kStages; ++s)
             stages[n++] = &eq.Left(s);

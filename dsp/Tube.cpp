@@ -305,8 +305,7 @@ TubeCurve Tube::CurveOf(const Bank& k)
 bool Tube::SteadyCurve(TubeCurve& curve, bool& invert) const
 {
     const int b = xfade.curBank;
-    if (!bypass.IsActive() || bypass.IsFading() || bypass.GetState() != 1.0 || xfade.fading || xfade.IsPending() ||
-        bankFeedback[b])
+    if (!bypass.IsFullyIn() || xfade.fading || xfade.IsPending() || bankFeedback[b])
         return false;
     curve = CurveOf(LoadBank(b));
     invert = bankInvert[b];
