@@ -20,13 +20,13 @@ std::vector<double> testSignal()
     return v;
 }
 
-void reportPerSample(benchmark::State& state)
+void reportPerSample(benchmark::State& state, int samples = kBlock)
 {
-    state.SetItemsProcessed(state.iterations() * kBlock);
+    state.SetItemsProcessed(state.iterations() * samples);
     // The number is nanoseconds per sample (the console adds a stray "s" unit to
     // inverted rates; the JSON output carries the plain number).
     state.counters["ns_per_sample"] = benchmark::Counter(
-        kBlock * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        samples * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // One filter, switched in, no change pending: bank curBank alone.
@@ -67,9 +67,7 @@ void BM_FilterCrossfade(benchmark::State& state)
             f.process(longBuf.data() + i, fade / 3);
         benchmark::DoNotOptimize(longBuf.data());
     }
-    state.SetItemsProcessed(state.iterations() * fade);
-    state.counters["ns_per_sample"] = benchmark::Counter(
-        fade * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    reportPerSample(state, fade);
 }
 BENCHMARK(BM_FilterCrossfade);
 

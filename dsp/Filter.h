@@ -87,6 +87,21 @@ public:
         StoreHistory(cross.curBank, 0, h);
         bypass.KeepDryFor(count);
     }
+    // SteadyBank of n filters into c[k] and h[k]; false when one of them is
+    // not steady, and then the loop must not run.
+    static bool SteadyBanks(Filter* const* filters, int n, BiquadCoefficients* c, BiquadHistory* h)
+    {
+        for (int k = 0; k < n; ++k)
+            if (!filters[k]->SteadyBank(c[k], h[k]))
+                return false;
+        return true;
+    }
+    // EndSteady of n filters after their loop over count samples.
+    static void EndSteadyBanks(Filter* const* filters, int n, const BiquadHistory* h, int count)
+    {
+        for (int k = 0; k < n; ++k)
+            filters[k]->EndSteady(h[k], count);
+    }
     // A coefficient crossfade is running.
     bool IsFading() const { return cross.fading; }
     // A change waits for the next process to crossfade to it.
@@ -135,7 +150,7 @@ private:
     // no fade of either kind running and no change pending.
     bool IsSteady() const
     {
-        return bypass.GetState() == 1.0 && !bypass.IsFading() && !cross.fading && !cross.IsPending();
+        return bypass.IsFullyIn() && !cross.fading && !cross.IsPending();
     }
 
     Settings settings;
@@ -154,15 +169,11 @@ void Filter::ProcessChain(Filter* const (&chain)[N], double* buffer, int count)
     static_assert(N <= Kernels::kMaxChain, "a chain the kernels run");
     BiquadCoefficients c[N];
     BiquadHistory h[N];
-    bool steady = true;
-    for (int k = 0; k < N && steady; ++k)
-        steady = chain[k]->SteadyBank(c[k], h[k]);
-    if (!steady) {
+    if (!SteadyBanks(chain, N, c, h)) {
         for (int k = 0; k < N; ++k)
             chain[k]->process(buffer, count);
         return;
     }
     Kernels::BiquadChain(c, h, N, buffer, count);
-    for (int k = 0; k < N; ++k)
-        chain[k]->EndSteady(h[k], count);
+    EndSteadyBanks(chain, N, h, count);
 }

@@ -79,30 +79,19 @@ void shapedChainReference(const BiquadCoefficients* c, BiquadHistory* h, int fir
     biquadChainReference(c + first, h + first, stages - first, buffer, count);
 }
 
+void convolveChainReference(const double* t, const double* x, int n, double f, const BiquadCoefficients* c,
+                            BiquadHistory* h, int stages, double* o)
+{
+    convolveReference(t, x, n, f, o);
+    biquadChainReference(c, h, stages, o, n);
+}
+
 // ---------------------------------------------------------------------------
 // W doubles side by side. Only element-wise arithmetic, so every lane is a
 // scalar computation of its own.
 
 template <int W>
 struct Lanes;
-
-template <>
-struct Lanes<1> {
-    typedef double V;
-    static LOWTIDE_LANES V Load(const double* p) { return *p; }
-    static LOWTIDE_LANES void Store(double* p, V v) { *p = v; }
-    static LOWTIDE_LANES V Splat(double x) { return x; }
-    static LOWTIDE_LANES double Get(V v, int) { return v; }
-    static LOWTIDE_LANES void Set(V& v, int, double x) { v = x; }
-    // Lane l takes lane l - 1 of v, lane 0 the last lane of in.
-    static LOWTIDE_LANES V ShiftIn(V, V in) { return in; }
-    template <int L>
-    static LOWTIDE_LANES void Interleave(const V (&a)[L], double* out)
-    {
-        for (int k = 0; k < L; ++k)
-            out[k] = a[k];
-    }
-};
 
 // What the vector widths share; loads and stores need no alignment.
 template <class Vector>
@@ -125,6 +114,7 @@ typedef double Vector4 __attribute__((vector_size(32)));
 template <>
 struct Lanes<2> : VectorLanes<Vector2> {
     static LOWTIDE_LANES V Splat(double x) { return V{x, x}; }
+    // Lane l takes lane l - 1 of v, lane 0 the last lane of in.
     static LOWTIDE_LANES V ShiftIn(V v, V in) { return __builtin_shufflevector(v, in, 3, 0); }
     // a[k] holds phase k of W samples; out gets them sample by sample.
     template <int L>
@@ -432,11 +422,19 @@ struct ChainRounds {
     }
 };
 
-// count >= N1 + N2.
+// A block shorter than the chain has no round with every stage at work: it
+// runs stage by stage.
 template <int W, int N1, int N2, bool Shaped>
 LOWTIDE_LANES void chainLanes(const BiquadCoefficients* c, BiquadHistory* h, const TubeCurve* shape, bool invert,
                               double* shaped, double* buffer, int count)
 {
+    if (count < N1 + N2) {
+        if constexpr (Shaped)
+            shapedChainReference(c, h, N1, N1 + N2, *shape, invert, shaped, buffer, count);
+        else
+            biquadChainReference(c, h, N1, buffer, count);
+        return;
+    }
     ChainRounds<W, N1, N2, Shaped> chain(c, h, shape, invert, shaped, buffer);
     chain.Fill();
     for (int n = chain.D - 1; n < count; ++n)
@@ -462,12 +460,16 @@ struct ChainHook {
     }
 };
 
-// count >= N. The chain's lanes are as wide as the convolution's: its
-// recursions are no longer what takes the time.
+// The chain's lanes are as wide as the convolution's: its recursions are no
+// longer what takes the time. A block shorter than the chain runs the plain sums.
 template <int W, int N>
 LOWTIDE_LANES void convolveChainLanes(const double* taps, const double* x, int count, double factor,
                                       const BiquadCoefficients* c, BiquadHistory* h, double* out)
 {
+    if (count < N) {
+        convolveChainReference(taps, x, count, factor, c, h, N, out);
+        return;
+    }
     ChainRounds<W, N, 0, false> chain(c, h, nullptr, false, nullptr, out);
     ChainHook<W, N> hook{chain, 0};
     convolveLanes<W>(taps, x, count, factor, out, hook);
@@ -507,13 +509,6 @@ struct Table {
     void (*shapedChain[kNumShapedChains])(const BiquadCoefficients*, BiquadHistory*, const TubeCurve&, bool, double*,
                                           double*, int);
 };
-
-void convolveChainReference(const double* t, const double* x, int n, double f, const BiquadCoefficients* c,
-                            BiquadHistory* h, int stages, double* o)
-{
-    convolveReference(t, x, n, f, o);
-    biquadChainReference(c, h, stages, o, n);
-}
 
 struct Reference {
     static void convolve(const double* t, const double* x, int n, double f, double* o)
@@ -559,10 +554,7 @@ struct Baseline {
     static void convolveChain(const double* t, const double* x, int n, double f, const BiquadCoefficients* c,
                               BiquadHistory* h, double* o)
     {
-        if (n < kConvolutionChain)
-            convolveChainReference(t, x, n, f, c, h, kConvolutionChain, o);
-        else
-            convolveChainLanes<W, kConvolutionChain>(t, x, n, f, c, h, o);
+        convolveChainLanes<W, kConvolutionChain>(t, x, n, f, c, h, o);
     }
     template <int L>
     static void upSample(const double* h, const double* x, int b, int e, double g, double* o)
@@ -577,19 +569,13 @@ struct Baseline {
     template <int N>
     static void biquadChain(const BiquadCoefficients* c, BiquadHistory* h, double* b, int n)
     {
-        if (n < N)
-            biquadChainReference(c, h, N, b, n);
-        else
-            chainLanes<W, N, 0, false>(c, h, nullptr, false, nullptr, b, n);
+        chainLanes<W, N, 0, false>(c, h, nullptr, false, nullptr, b, n);
     }
     template <int N1, int N2>
     static void shapedChain(const BiquadCoefficients* c, BiquadHistory* h, const TubeCurve& t, bool inv, double* s,
                             double* b, int n)
     {
-        if (n < N1 + N2)
-            shapedChainReference(c, h, N1, N1 + N2, t, inv, s, b, n);
-        else
-            chainLanes<W, N1, N2, true>(c, h, &t, inv, s, b, n);
+        chainLanes<W, N1, N2, true>(c, h, &t, inv, s, b, n);
     }
 };
 
@@ -607,10 +593,7 @@ struct Avx2 {
     static LOWTIDE_TARGET_AVX2 void convolveChain(const double* t, const double* x, int n, double f,
                                                   const BiquadCoefficients* c, BiquadHistory* h, double* o)
     {
-        if (n < kConvolutionChain)
-            convolveChainReference(t, x, n, f, c, h, kConvolutionChain, o);
-        else
-            convolveChainLanes<W, kConvolutionChain>(t, x, n, f, c, h, o);
+        convolveChainLanes<W, kConvolutionChain>(t, x, n, f, c, h, o);
     }
     template <int L>
     static LOWTIDE_TARGET_AVX2 void upSample(const double* h, const double* x, int b, int e, double g, double* o)
@@ -625,19 +608,13 @@ struct Avx2 {
     template <int N>
     static LOWTIDE_TARGET_AVX2 void biquadChain(const BiquadCoefficients* c, BiquadHistory* h, double* b, int n)
     {
-        if (n < N)
-            biquadChainReference(c, h, N, b, n);
-        else
-            chainLanes<(N <= 3 ? 2 : W), N, 0, false>(c, h, nullptr, false, nullptr, b, n);
+        chainLanes<(N <= 3 ? 2 : W), N, 0, false>(c, h, nullptr, false, nullptr, b, n);
     }
     template <int N1, int N2>
     static LOWTIDE_TARGET_AVX2 void shapedChain(const BiquadCoefficients* c, BiquadHistory* h, const TubeCurve& t,
                                                 bool inv, double* s, double* b, int n)
     {
-        if (n < N1 + N2)
-            shapedChainReference(c, h, N1, N1 + N2, t, inv, s, b, n);
-        else
-            chainLanes<W, N1, N2, true>(c, h, &t, inv, s, b, n);
+        chainLanes<W, N1, N2, true>(c, h, &t, inv, s, b, n);
     }
 };
 #else

@@ -484,7 +484,7 @@ bool LWT::SteadyToneToEqualiser(double* buffer, int count)
     // Switched out, the equaliser does nothing; fading, it mixes.
     const SoftBypass& eqSwitch = eq.GetBypass();
     if (eqSwitch.IsActive()) {
-        if (eqSwitch.IsFading() || eqSwitch.GetState() != 1.0)
+        if (!eqSwitch.IsFullyIn())
             return false;
         for (int s = 0; s < GraphicEQ7::kStages; ++s)
             stages[n++] = &eq.Left(s);
@@ -495,12 +495,10 @@ bool LWT::SteadyToneToEqualiser(double* buffer, int count)
         return false;
     BiquadCoefficients c[kMost];
     BiquadHistory h[kMost];
-    for (int k = 0; k < n; ++k)
-        if (!stages[k]->SteadyBank(c[k], h[k]))
-            return false;
+    if (!Filter::SteadyBanks(stages, n, c, h))
+        return false;
     Kernels::ShapedChain(c, h, kTone, n, curve, invert, upBuf, buffer, count);
-    for (int k = 0; k < n; ++k)
-        stages[k]->EndSteady(h[k], count);
+    Filter::EndSteadyBanks(stages, n, h, count);
     power.EndSteady(count);
     if (n > kTone)
         eq.EndSteady(count);
@@ -513,12 +511,8 @@ void LWT::CabinetToVoicing(double* buffer, int count)
     Filter* const voicing[3] = {&deepFilter, &brightFilter1, &brightFilter2};
     BiquadCoefficients c[3];
     BiquadHistory h[3];
-    bool steady = true;
-    for (int k = 0; k < 3 && steady; ++k)
-        steady = voicing[k]->SteadyBank(c[k], h[k]);
-    if (steady && cabinet.ProcessThenChain(buffer, count, c, h, 3)) {
-        for (int k = 0; k < 3; ++k)
-            voicing[k]->EndSteady(h[k], count);
+    if (Filter::SteadyBanks(voicing, 3, c, h) && cabinet.ProcessThenChain(buffer, count, c, h, 3)) {
+        Filter::EndSteadyBanks(voicing, 3, h, count);
         return;
     }
     cabinet.process(buffer, count);

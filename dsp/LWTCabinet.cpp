@@ -97,7 +97,7 @@ bool LWTCabinet::ProcessThenChain(double* buffer, int count, const BiquadCoeffic
                                   int stages)
 {
     // Fully switched in with no switch waiting, process would only convolve.
-    if (!bypass.IsActive() || bypass.IsFading() || bypass.GetState() != 1.0)
+    if (!bypass.IsFullyIn())
         return false;
     bypass.KeepDryFor(count);
     Run(buffer, count, [&](const double* taps, const double* x, int n, double* out) {

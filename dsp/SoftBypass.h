@@ -31,6 +31,9 @@ public:
     // The output is being mixed: a fade runs, or a switch is waiting for the
     // next process to start one.
     bool IsFading() const { return fading || Switched(); }
+    // Switched in, with no fade running or waiting: process will not mix, so
+    // an owner may run its work inside a longer loop instead (KeepDryFor).
+    bool IsFullyIn() const { return IsActive() && !IsFading() && GetState() == 1.0; }
 
     void senddry(const double* buffer, int count)
     {

@@ -281,8 +281,8 @@ void Tube::ClearHistories()
 double Tube::Function(double x) const
 {
     const Curve c = makeCurve(params.knee, params.asymmetry, params.bias);
-    const double yc = TubeCurve::Shape(params.gain * x, c.L, c.H, c.C, c.D, c.E, c.F, c.G);
-    return params.invert ? params.bias - yc : yc - params.bias;
+    const TubeCurve curve = {params.gain, params.bias, c.L, c.H, c.C, c.D, c.E, c.F, c.G};
+    return curve.Tick(x, params.invert);
 }
 
 Tube::Bank Tube::LoadBank(int b) const
@@ -305,8 +305,7 @@ TubeCurve Tube::CurveOf(const Bank& k)
 bool Tube::SteadyCurve(TubeCurve& curve, bool& invert) const
 {
     const int b = xfade.curBank;
-    if (!bypass.IsActive() || bypass.IsFading() || bypass.GetState() != 1.0 || xfade.fading || xfade.IsPending() ||
-        bankFeedback[b])
+    if (!bypass.IsFullyIn() || xfade.fading || xfade.IsPending() || bankFeedback[b])
         return false;
     curve = CurveOf(LoadBank(b));
     invert = bankInvert[b];

@@ -10,17 +10,14 @@ struct TubeCurve {
     double gain, bias, kneeLo, kneeHi, lowC, lowD, highE, highF, midOffset;
 
     // A value exactly at a knee point takes the straight part.
-    static inline __attribute__((always_inline)) double Shape(double u, double L, double H, double C, double D,
-                                                              double E, double F, double G)
+    inline __attribute__((always_inline)) double Shape(double u) const
     {
-        if (u < L)
-            return (u + C) / (D - u);
-        if (u > H)
-            return (u - E) / (u + F);
-        return u + G;
+        if (u < kneeLo)
+            return (u + lowC) / (lowD - u);
+        if (u > kneeHi)
+            return (u - highE) / (u + highF);
+        return u + midOffset;
     }
-
-    double Shape(double u) const { return Shape(u, kneeLo, kneeHi, lowC, lowD, highE, highF, midOffset); }
 
     // One sample through the stage without feedback.
     inline __attribute__((always_inline)) double Tick(double x, bool invert) const
