@@ -69,6 +69,9 @@ if(LOWTIDE_SANITIZE)
   add_library(lowtide_gnustep_leaks OBJECT ${CMAKE_CURRENT_LIST_DIR}/GNUstepLeaks.cpp)
   target_link_libraries(lowtide_gnustep_leaks PRIVATE lowtide_options)
   target_link_libraries(lowtide_gnustep INTERFACE $<TARGET_OBJECTS:lowtide_gnustep_leaks>)
+  # The object file alone names no build order; without this a target built
+  # on its own can link before the object exists.
+  add_dependencies(lowtide_gnustep lowtide_gnustep_leaks)
 endif()
 
 # lowtide_gnustep_loader(<target>)
