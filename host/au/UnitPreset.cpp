@@ -32,13 +32,3 @@ bool applyPreset(HostedAudioUnit& unit, const std::string& preset, std::string& 
     }
     return true;
 }
-
-bool takePresetOption(const std::string& value, std::string& preset, std::string& error)
-{
-    if (value.empty()) {
-        error = "--preset needs a number or a name";
-        return false;
-    }
-    preset = value;
-    return true;
-}

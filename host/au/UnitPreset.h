@@ -7,6 +7,3 @@
 // Makes one of the unit's factory presets the present one, given by number
 // or by name; false with what is wrong in error.
 bool applyPreset(HostedAudioUnit& unit, const std::string& preset, std::string& error);
-// --preset's value (a number or a name) into preset; false with what is
-// wrong in error.
-bool takePresetOption(const std::string& value, std::string& preset, std::string& error);

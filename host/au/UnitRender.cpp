@@ -57,7 +57,7 @@ bool parseUnitRenderOptions(int argc, char** argv, int first, UnitRenderOptions&
 {
     const auto take = [&options](const std::string& name, const std::string& value, std::string& error) {
         if (name == "--preset")
-            return takePresetOption(value, options.preset, error);
+            return takeNumberOrNameOption(name, value, options.preset, error);
         if (name == "--set") {
             std::pair<long, float> set;
             if (!parseSetValue(value, "id", set, error))
