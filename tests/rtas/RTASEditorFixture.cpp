@@ -27,10 +27,7 @@ RTASBundle::RTASBundle()
 
 RTASBundle::~RTASBundle()
 {
-    const bool last = VSTGUI::gBundleRef->getNbReference() == 1;
-    VSTGUI::gBundleRef->forget();
-    if (last)
-        VSTGUI::gBundleRef = nullptr;
+    VSTGUI::forgetBundle();
 }
 
 InProcessEditor::InProcessEditor(audioMasterCallback host)
